@@ -33,7 +33,8 @@ void Drag(TDrawFrm& form, TShiftState keys, int x0, int y0, int x1, int y1, int 
     for (int i = 1; i <= moves; ++i)
         form.FormMouseMove(keys | ssLeft, x0 + (x1 - x0) * i / moves, y0 + (y1 - y0) * i / moves);
     form.FormMouseUp(mbLeft, keys, x1, y1);
-    if (form.TextEntryOpen()) form.Edit1->setText(QStringLiteral("Annotation %1").arg(x0));
+    if (form.TextEntryOpen())
+        form.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Annotation %1").arg(x0));
     form.EndTextEntry();
 }
 
@@ -50,7 +51,7 @@ void AddPlainSteps(TDrawFrm& form) {
 }
 
 void AddStamps(TDrawFrm& form) {
-    form.Images1->actions().value(0)->trigger();
+    form.findChild<QMenu*>(QStringLiteral("Images1"))->actions().value(0)->trigger();
     for (int i = 0; i < StepCount; ++i) {
         const int x = (i * 97) % 1850, y = (i * 61) % 1000;
         Drag(form, 0, x, y, x, y, 0);

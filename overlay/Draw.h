@@ -40,8 +40,9 @@ enum TShiftMode : uint8_t { smLive = 0, smRubberLine = 1, smHiddenRubberLine = 2
 // window's background; the user draws steps into five layers with undo and redo, types texts, stamps
 // images and saves or copies the annotated screen. Hiding the window discards every step.
 //
-// The tray window drives it through Annotate(), LoadSettings(), the ShowOptions hook, HelpFile and
-// the Hidden() signal.
+// The tray window drives it through Annotate(), LoadSettings(), the options hook (SetShowOptions) and
+// the Hidden() signal. Its widgets and state are its own: tests reach its commands through its actions
+// and menu items, and its widgets by their names.
 //
 // Its handlers are spread over files by theme: DrawCore.cpp (creation, show, paint, hide, layers,
 // undo), DrawComponents.cpp (actions and menus), DrawSettings.cpp (the settings reload and the
@@ -79,9 +80,10 @@ public:
     // Runs the options window modally on a page (0 to 4, one per layer), in front of `over`; set by
     // the tray window. The options window's own OK and Cancel reload these settings; the window reloads
     // them once more afterwards.
-    std::function<void(int page, QWidget* over)> ShowOptions;
+    using TShowOptions = std::function<void(int page, QWidget* over)>;
+    void SetShowOptions(TShowOptions showOptions) { ShowOptions = std::move(showOptions); }
     // The manual that "&Help" opens at this window's help context.
-    QString HelpFile;
+    void SetHelpFile(const QString& helpFile) { HelpFile = helpFile; }
     // The program's pen-width dialog; without one the window makes its own for each use.
     void SetWidthDialog(TWidthDlg* dialog) { WidthDlg = dialog; }
 
@@ -134,22 +136,14 @@ public:
     const QImage& GetBackground() const { return Background; }
     // What the window shows now: the snapshot with the painted steps and any rubber band.
     const QImage& Surface();
-    Canvas& GetCanvas() { return *WindowCanvas; }
+    const Canvas& GetCanvas() const { return *WindowCanvas; }
     const QString& GetSavePath() const { return SavePath; }
     const QString& GetScriptPath() const { return ScriptPath; }
     const QString& GetScriptFile() const { return ScriptFile; }
-    TColorDialog ColorDialog1;
     // Where the text entry's text stands, in canvas pixels (the step draws its text at the top-left).
     QRect EditBounds() const { return Entry ? Entry->Box() : QRect(); }
     // The annotated screen: a fresh render of the snapshot and the visible layers' steps.
     QImage AnnotatedScreenImage();
-
-    // --- Components ---
-    QMenu* PopupMenu1;
-    QMenu* PopupMenu2;
-    QLineEdit* Edit1;
-    QMenu* Images1;
-    QVector<QIcon> ImageList1;
 
     // --- What the annotation text's reader needs besides the getters above ---
     // Also ticks or clears the layer's "Visible layers" item.
@@ -157,54 +151,21 @@ public:
     void PlaceLoaded(std::unique_ptr<TDrawStep> step) override;
     const std::vector<TDrawStep*>& PaintList() const override { return Model.PaintList(); }
 
-    // --- Handlers ---
     void SetCurrLayer(int layer) override;
-    void ResetLayers();
-    void LayerClick(QAction* item);
-    void CurrLayerClick(QAction* action);
-    void UndoExecute();
-    void RedoExecute();
-    void UpdateActions();
-    void SetLayerWidth(int layer, int width);
-    void SetLayerColor(int layer, TColor color);
-    void UpdateColorIcon(TColor color);
 
-    void ColorExecute();
-    void PenWidthExecute();
-    void Textstyle1Click();
-    void DrawToolExecute(QAction* action);
-    void SetTool(int tool);
-    void Config1Click();
-    void Close1Click();
+    // --- The window's input, as its key and mouse events hand it on ---
     void FormKeyDown(uint8_t key, TShiftState shift);
-    void ApplicationEvents1Deactivate();
-    void Help1Click();
-
     void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void FormMouseMove(TShiftState shift, int x, int y);
     void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y);
-    void OffsetLayer(int layer, int dx, int dy);
 
-    void Edit1Change();
-    void EndTextEntry() override;
+    // The text entry: whether one is open, and its end as a click elsewhere ends it.
     bool TextEntryOpen() const;
-    void End1Click();
-    void Cancel1Click();
-    void Newline1Click();
-    void StampClick(QAction* item);
-    void UncheckStamps();
-    void UncheckTools();
-    void ChangeMode1Click();
+    void EndTextEntry() override;
 
-    void Save1Click();
-    void Copyscreenshot1Click();
-    void Savepartial1Click();
-    void Copypartial1Click();
-
-    void Savescript1Click();
-    void Loadscript1Click();
-    void Copyannotations1Click();
-    void Pasteannotations1Click();
+    // The window's own actions (those of its action list: "Undo", the tools, "Color", "ALayer1", ...)
+    // by their names; the menus' items are found among the window's children by theirs.
+    QAction* Action(const QString& name) const;
 
 signals:
     // The window has hidden and freed its steps (the overlay-hidden message): the tray enables its
@@ -231,7 +192,6 @@ private:
     void CreateEdit1();
     void CreateAnnotationsMenu(QMenu* parent);
     QAction* NewAction(const QString& name, const QString& caption, const QString& shortCut, int tag = 0);
-    QAction* Action(const QString& name) const;
     QAction* LayerItem(int layer) const;
     QAction* ALayerAction(int layer) const;
     // Connects a component's click to a handler; the handler runs as a command (RunCommand).
@@ -239,6 +199,47 @@ private:
     // Runs a handler so that no error leaves it: an error reaches the user in a message box in front
     // of the window, and Busy is reset.
     void RunCommand(const std::function<void()>& command);
+
+    // Commands and their helpers, named after what triggers them.
+    void ResetLayers();
+    void LayerClick(QAction* item);
+    void CurrLayerClick(QAction* action);
+    void UndoExecute();
+    void RedoExecute();
+    void UpdateActions();
+    void SetLayerWidth(int layer, int width);
+    void SetLayerColor(int layer, TColor color);
+    void UpdateColorIcon(TColor color);
+
+    void ColorExecute();
+    void PenWidthExecute();
+    void Textstyle1Click();
+    void DrawToolExecute(QAction* action);
+    void SetTool(int tool);
+    void Config1Click();
+    void Close1Click();
+    void ApplicationEvents1Deactivate();
+    void Help1Click();
+    void OffsetLayer(int layer, int dx, int dy);
+
+    void Edit1Change();
+    void End1Click();
+    void Cancel1Click();
+    void Newline1Click();
+    void StampClick(QAction* item);
+    void UncheckStamps();
+    void UncheckTools();
+    void ChangeMode1Click();
+
+    void Save1Click();
+    void Copyscreenshot1Click();
+    void Savepartial1Click();
+    void Copypartial1Click();
+
+    void Savescript1Click();
+    void Loadscript1Click();
+    void Copyannotations1Click();
+    void Pasteannotations1Click();
 
     // Show and hide.
     void SnapDesktop();
@@ -298,6 +299,16 @@ private:
     void NudgePointer();
 
     // --- Fields ---
+    // Components.
+    QMenu* PopupMenu1;
+    QMenu* PopupMenu2;
+    QLineEdit* Edit1;
+    QMenu* Images1;
+    QVector<QIcon> ImageList1;
+    TColorDialog ColorDialog1;
+
+    TShowOptions ShowOptions;
+    QString HelpFile;
     QString SettingsFile;
     QString ProgramDir;
 

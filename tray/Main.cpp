@@ -141,6 +141,10 @@ void TMainFrm::CreateMenu() {
     connect(Exit1, &QAction::triggered, this, &TMainFrm::Exit1Click);
 }
 
+QAction* TMainFrm::Action(const QString& name) const {
+    return PopupMenu1->findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+}
+
 void TMainFrm::CreateTrayIcon0() {
     for (int i = 0; i < TrayIconCount; ++i) {
         TrayIcons[i] = new QSystemTrayIcon(this);
@@ -164,7 +168,6 @@ void TMainFrm::CreateOptionsControls() {
     HotKey2 = Pages->HotKey2;
     HotKey3 = Pages->HotKey3;
     CheckBox2 = Pages->CheckBox2;
-    CheckBox3 = Pages->CheckBox3;
     PageControl1 = Pages->PageControl1;
     OKBtn = Pages->OKBtn;
     CancelBtn = Pages->CancelBtn;
@@ -189,7 +192,7 @@ void TMainFrm::SetDrawFrm(TDrawFrm* drawFrm) {
     // Direct: the notice must be handled before anything can show the window again, or a late one
     // would enable the items while the window shows.
     connect(drawFrm, &TDrawFrm::Hidden, this, &TMainFrm::WMOverlayHidden, Qt::DirectConnection);
-    drawFrm->ShowOptions = [this](int page, QWidget* over) { ShowModalOnPage(page, over); };
+    drawFrm->SetShowOptions([this](int page, QWidget* over) { ShowModalOnPage(page, over); });
 }
 
 void TMainFrm::ShowFirstForm() {

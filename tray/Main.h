@@ -50,12 +50,6 @@ public:
     enum : uint8_t { csIdle = 0, csRecording = 1, csPaused = 2 };
     // The identifiers under which the hot keys are registered (the Tag of each hot-key control).
     static constexpr int HotKeyId1 = 1, HotKeyId2 = 2, HotKeyId3 = 3;
-    // The tray icons: 0 the program, 1 pause/restart and 2 stop while a capture runs.
-    static constexpr int TrayIconCount = 3;
-    // The stop icon swaps between its two pictures at this interval while recording.
-    static constexpr int BlinkIntervalMs = 500;
-    // How long the program end waits for the recorder to complete its file.
-    static constexpr int ExitWaitMs = 20000;
 
     // The drawing window: shown on annotate, told to reload its settings after the options window
     // closes; its "hidden" notice enables the tray items again, and its "&Options..." command shows
@@ -70,15 +64,47 @@ public:
     // configured, and how the program can be ended meanwhile.
     QString NoTrayNotice() const;
 
+    // Registers the hot key that a hot-key control holds, under the control's identifier; a key that
+    // cannot be had is reported. A cleared control asks for none.
     bool RegisterHotKeyFor(THotKeyEdit* control);
+
+    // The global hot keys and the tray icons' clicks, by the identifier and the icon they come from.
+    void WMHotKey(int id);
+    void WMTrayIcon(int icon, QSystemTrayIcon::ActivationReason reason);
+
+    // The tray menu's commands by their names ("Draw1", "Capture1", "Configuration1", ...).
+    QAction* Action(const QString& name) const;
+
+    uint8_t CaptureState() const { return FCaptureState; }
+    bool ModalFlag() const { return FModalFlag; }
+    uint8_t BlinkToggle() const { return FBlinkToggle; }
+    TScreenCam* Recorder() const { return FRecorder; }
+    QSystemTrayIcon* TrayIcon(int icon) const { return TrayIcons[icon]; }
+    QMenu* PopupMenu() const { return PopupMenu1; }
+    const TCaptureFileDialog& SaveDialog() const { return SaveDialog1; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // The close command and Esc are Cancel: the hot keys come back and nothing is written.
+    void reject() override;
+
+private:
+    // The tray icons: 0 the program, 1 pause/restart and 2 stop while a capture runs.
+    static constexpr int TrayIconCount = 3;
+    // The stop icon swaps between its two pictures at this interval while recording.
+    static constexpr int BlinkIntervalMs = 500;
+    // How long the program end waits for the recorder to complete its file.
+    static constexpr int ExitWaitMs = 20000;
+    // The options window's context in the manual.
+    static constexpr int OptionsHelpContext = 300;
+
     void ApplySettings();
     // The options window's controls from the settings file, and back (the pages' work).
     void LoadSettings();
     void SaveSettings();
 
     // Handlers, named after what triggers them.
-    void WMHotKey(int id);
-    void WMTrayIcon(int icon, QSystemTrayIcon::ActivationReason reason);
     void WMOverlayHidden();
     void Draw1Click();
     void Capture1Click();
@@ -99,46 +125,6 @@ public:
     // layer (0 to 4).
     int ShowModalOnPage(int page, QWidget* over);
 
-    uint8_t CaptureState() const { return FCaptureState; }
-    bool ModalFlag() const { return FModalFlag; }
-    uint8_t BlinkToggle() const { return FBlinkToggle; }
-    TScreenCam* Recorder() const { return FRecorder; }
-    QSystemTrayIcon* TrayIcon(int icon) const { return TrayIcons[icon]; }
-    QMenu* PopupMenu() const { return PopupMenu1; }
-    TCaptureFileDialog& SaveDialog() { return SaveDialog1; }
-
-    QAction* Draw1;
-    QAction* Capture1;
-    QAction* Configuration1;
-    QAction* LaunchFramoryor1;
-    QAction* Help1;
-    QAction* About1;
-    QAction* N1;
-    QAction* Exit1;
-    // The options window's content, and the controls of it that the form works with.
-    TOptionsPages* Pages;
-    QTabWidget* PageControl1;
-    THotKeyEdit* HotKey1;
-    THotKeyEdit* HotKey2;
-    THotKeyEdit* HotKey3;
-    QCheckBox* CheckBox2;
-    QCheckBox* CheckBox3;
-    QPushButton* OKBtn;
-    QPushButton* CancelBtn;
-    QPushButton* BitBtn4;
-    QPushButton* BitBtn5;
-    QTimer* Timer1;
-
-    // The options window's context in the manual.
-    static constexpr int OptionsHelpContext = 300;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    // The close command and Esc are Cancel: the hot keys come back and nothing is written.
-    void reject() override;
-
-private:
     void FormCreate();
     void FormShow();
     void FormHide();
@@ -164,6 +150,26 @@ private:
     bool CaptureBusy = false;
 
     QMenu* PopupMenu1;
+    QAction* Draw1;
+    QAction* Capture1;
+    QAction* Configuration1;
+    QAction* LaunchFramoryor1;
+    QAction* Help1;
+    QAction* About1;
+    QAction* N1;
+    QAction* Exit1;
+    // The options window's content, and the controls of it that the form works with.
+    TOptionsPages* Pages;
+    QTabWidget* PageControl1;
+    THotKeyEdit* HotKey1;
+    THotKeyEdit* HotKey2;
+    THotKeyEdit* HotKey3;
+    QCheckBox* CheckBox2;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+    QPushButton* BitBtn4;
+    QPushButton* BitBtn5;
+    QTimer* Timer1;
     QSystemTrayIcon* TrayIcons[TrayIconCount] = {};
     THotKeyRegistrar* HotKeys = nullptr;
     TCaptureFileDialog SaveDialog1;

@@ -8,6 +8,7 @@
 #include "platform/Screen.h"
 #include "platform/ShortCutDispatcher.h"
 #include "platform/UpDownEdit.h"
+#include "tools/ToolIcons.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -40,7 +41,7 @@ protected:
         QAction* action = Find(*Form, name);
         if (!action) return QStringLiteral("no component ") + name;
         // As a menu or a key press runs the update handlers first.
-        Form->UpdateActions();
+        UpdateActions(*Form);
         action->trigger();
         return {};
     }
@@ -100,7 +101,7 @@ TEST_F(DrawFrmCommands, ComponentsCarryTheirCaptionsAndShortcutTexts) {
     }
     EXPECT_EQ(Form->findChild<QMenu*>("Activelayers1")->title(), QStringLiteral("Visible layers"));
     EXPECT_EQ(Form->findChild<QMenu*>("Currenlayer1")->title(), QStringLiteral("Active layer"));
-    EXPECT_EQ(Form->Images1->title(), QStringLiteral("&Image stamps"));
+    EXPECT_EQ(StampMenu(*Form)->title(), QStringLiteral("&Image stamps"));
     // Found by name at run time, as the handlers find them.
     for (int n = 1; n <= 5; ++n) {
         EXPECT_EQ(Find(*Form, (QStringLiteral("Layer") + QString::number(n) + QStringLiteral("1")).toLatin1())
@@ -164,7 +165,7 @@ TEST_F(DrawFrmCommands, UndoAndRedoActPerLayerAndRedoPaintsOnTop) {
     Stroke();
     TDrawStep* b = PaintList().back();
     Trigger("ALayer1");
-    Form->UpdateActions();
+    UpdateActions(*Form);
     EXPECT_TRUE(Find(*Form, "Undo")->isEnabled());
     EXPECT_FALSE(Find(*Form, "Redo")->isEnabled());
     Trigger("Undo");
@@ -245,7 +246,7 @@ TEST_F(DrawFrmCommands, ColourWidthAndFontCommandsApplyAndWriteTheLayer) {
         EXPECT_EQ(Form->GetCanvas().Font.Size, c.Stored);
     }
     // A silver font gets a white box to type in; any other colour a silver one.
-    EXPECT_EQ(Form->Edit1->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(EntryEdit(*Form)->palette().color(QPalette::Base), QColor(Qt::white));
 
     // While a drag draws with the layer's pen, none of the three runs.
     Form->Seams.RunColorDialog = [](TColorDialog& dialog, QWidget*) {
@@ -270,8 +271,8 @@ TEST_F(DrawFrmCommands, ToolChoiceTicksOneToolAndItsImage) {
     EXPECT_TRUE(Find(*Form, "Line1")->isChecked());
     EXPECT_FALSE(Find(*Form, "FreeHand")->isChecked());
     const QImage chosen = Find(*Form, "Line")->icon().pixmap(16, 16).toImage();
-    const QImage plain = Form->ImageList1[9].pixmap(16, 16).toImage();
-    EXPECT_EQ(chosen, Form->ImageList1[15].pixmap(16, 16).toImage());
+    const QImage plain = ToolIcons::ImageList()[9].pixmap(16, 16).toImage();
+    EXPECT_EQ(chosen, ToolIcons::ImageList()[15].pixmap(16, 16).toImage());
     EXPECT_NE(chosen, plain);
     // Choosing it again leaves it chosen.
     Trigger("Line");
@@ -388,7 +389,7 @@ TEST_F(DrawFrmCommands, ClosingDuringADragDiscardsTheStepButKeepsItRedoable) {
     Form->FormMouseDown(mbLeft, ssLeft, 10, 10);
     Form->FormMouseMove(ssLeft, 20, 20);
     // Losing the focus while drawing runs the close command: the stroke is finished and undone.
-    Form->ApplicationEvents1Deactivate();
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_FALSE(Form->GetDrawing());
     EXPECT_TRUE(Form->isVisible());
     EXPECT_TRUE(Form->Layers().PaintList().empty());
@@ -409,11 +410,11 @@ TEST_F(DrawFrmCommands, OptionsOpenOnTheCurrentLayersPageAndReloadAfterwards) {
     Trigger("ALayer4");
     int page = -1;
     QWidget* over = nullptr;
-    Form->ShowOptions = [&](int p, QWidget* w) {
+    Form->SetShowOptions([&](int p, QWidget* w) {
         page = p;
         over = w;
         WriteIni("[Settings]\nDrawWidth4=9\n");
-    };
+    });
     Trigger("Options1");
     EXPECT_EQ(page, 3);
     EXPECT_EQ(over, Form.get());
@@ -427,25 +428,26 @@ TEST_F(DrawFrmCommands, HelpOpensTheManualAtTheWindowsContext) {
         opened = url;
         return true;
     });
-    Form->HelpFile = Dir.path() + "/Tavelin.html";
+    const QString helpFile = Dir.path() + "/Tavelin.html";
+    Form->SetHelpFile(helpFile);
     Trigger("Help1");
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Type, mtError);
-    EXPECT_TRUE(Messages[0].Text.contains(Form->HelpFile));
+    EXPECT_TRUE(Messages[0].Text.contains(helpFile));
     EXPECT_TRUE(opened.isEmpty());
-    QFile(Form->HelpFile).open(QIODevice::WriteOnly);
+    QFile(helpFile).open(QIODevice::WriteOnly);
     Trigger("Help1");
-    EXPECT_EQ(opened.toLocalFile(), Form->HelpFile);
+    EXPECT_EQ(opened.toLocalFile(), helpFile);
     EXPECT_EQ(opened.fragment(), QStringLiteral("1000"));
     // F1 opens the same place, from the window and from a text entry in it alike.
-    THelpKey helpKey(Form->HelpFile);
+    THelpKey helpKey(helpFile);
     Show();
     Form->setFocus();
     opened.clear();
     QTest::keyClick(Form.get(), Qt::Key_F1);
     EXPECT_EQ(opened.fragment(), QStringLiteral("1000"));
     opened.clear();
-    QTest::keyClick(Form->Edit1, Qt::Key_F1);
+    QTest::keyClick(EntryEdit(*Form), Qt::Key_F1);
     EXPECT_EQ(opened.fragment(), QStringLiteral("1000"));
     EXPECT_EQ(Messages.size(), 1u);
     SetHelpOpener(previous);
@@ -512,7 +514,7 @@ TEST_F(DrawFrmCommands, AStampThatCannotBeDrawnIsReportedOnceAndHidesNothingElse
     ASSERT_TRUE(picture.save(stamp, "BMP"));
     WriteIni(QByteArray("[Settings]\nImage0=") + stamp.toUtf8() + ";0\n");
     Form->LoadSettings();
-    Form->Images1->actions().value(0)->trigger();
+    StampMenu(*Form)->actions().value(0)->trigger();
     Form->FormMouseDown(mbLeft, ssLeft, 100, 100);
     Form->FormMouseUp(mbLeft, 0, 100, 100);
     Trigger("FreeHand");

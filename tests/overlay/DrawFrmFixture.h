@@ -3,10 +3,12 @@
 #include "overlay/Draw.h"
 #include "platform/IniFile.h"
 #include "platform/MessageHandlerScope.h"
+#include "platform/ShortCutDispatcher.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -66,6 +68,14 @@ protected:
     static int ScreenHeight();
 
     static QAction* Find(TDrawFrm& form, const QString& name) { return form.findChild<QAction*>(name); }
+    // The window's text-entry edit box and its "&Image stamps" menu, found by their names.
+    static QLineEdit* EntryEdit(TDrawFrm& form) {
+        return form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    }
+    static QMenu* StampMenu(TDrawFrm& form) { return form.findChild<QMenu*>(QStringLiteral("Images1")); }
+    // Runs the window's update handlers as a key press does before its shortcut is matched, so that the
+    // enabled state of its actions is current.
+    static void UpdateActions(TDrawFrm& form) { emit TShortCutDispatcher::Instance().BeforeDispatch(&form); }
     // The pixel of an RGB32 image as $00BBGGRR.
     static TColor PixelAt(const QImage& image, int x, int y);
 };

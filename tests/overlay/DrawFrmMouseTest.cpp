@@ -22,7 +22,7 @@ protected:
         QApplication::processEvents();
     }
     void Choose(const char* name) {
-        Form->UpdateActions();
+        UpdateActions(*Form);
         Find(*Form, name)->trigger();
     }
     // A drag from the first point through the others, the keys held all along.
@@ -157,11 +157,11 @@ TEST_F(DrawFrmMouse, TheTextEntryStandsWhereTheStepWritesAndEndsInAStep) {
     EXPECT_EQ(Form->EditBounds().topLeft(), QPoint(50, 60));
     EXPECT_EQ(Form->EditBounds().height(), Form->GetCanvas().TextHeight("My"));
     EXPECT_EQ(Form->EditBounds().width(), Form->GetCanvas().TextWidth("W"));
-    EXPECT_EQ(Form->Edit1->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
-    EXPECT_EQ(Form->Edit1->font().pixelSize(), 19); // 14 points at 96 dots per inch
+    EXPECT_EQ(EntryEdit(*Form)->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(EntryEdit(*Form)->font().pixelSize(), 19); // 14 points at 96 dots per inch
     // The step is painted from the release, with the text it has then.
     EXPECT_EQ(Form->Layers().PaintList().size(), 1u);
-    Form->Edit1->setText("Hi");
+    EntryEdit(*Form)->setText("Hi");
     EXPECT_EQ(Form->EditBounds().width(), Form->GetCanvas().TextWidth("HiW"));
     // While the entry is open, a press only gives it the focus and keys are its own.
     Form->FormMouseDown(mbLeft, ssLeft, 300, 300);
@@ -183,13 +183,13 @@ TEST_F(DrawFrmMouse, TheTextEntryStandsWhereTheStepWritesAndEndsInAStep) {
 TEST_F(DrawFrmMouse, NewLineCancelAndUndoKeepWhatWasTyped) {
     Choose("Text");
     Drag(0, {{50, 60}});
-    Form->Edit1->setText("ab");
+    EntryEdit(*Form)->setText("ab");
     Find(*Form, "Newline1")->trigger();
     ASSERT_TRUE(Form->TextEntryOpen());
     const int lineHeight = Form->GetCanvas().TextHeight("My");
     EXPECT_EQ(Form->EditBounds().topLeft(), QPoint(50, 60 + lineHeight));
-    EXPECT_TRUE(Form->Edit1->text().isEmpty());
-    Form->Edit1->setText("cd");
+    EXPECT_TRUE(EntryEdit(*Form)->text().isEmpty());
+    EntryEdit(*Form)->setText("cd");
     Find(*Form, "End1")->trigger();
     const auto& steps = Form->Layers().Steps(1);
     ASSERT_EQ(steps.size(), 2u);
@@ -199,7 +199,7 @@ TEST_F(DrawFrmMouse, NewLineCancelAndUndoKeepWhatWasTyped) {
 
     // Cancel takes the step back; redo brings it with its text.
     Drag(0, {{200, 200}});
-    Form->Edit1->setText("gone");
+    EntryEdit(*Form)->setText("gone");
     Find(*Form, "Cancel1")->trigger();
     EXPECT_FALSE(Form->TextEntryOpen());
     EXPECT_EQ(Form->Layers().PaintList().size(), 2u);
@@ -207,7 +207,7 @@ TEST_F(DrawFrmMouse, NewLineCancelAndUndoKeepWhatWasTyped) {
     EXPECT_EQ(LastAs<TTextStep>()->Text, QStringLiteral("gone"));
     // Undo while typing stores the text first, then takes the step back.
     Drag(0, {{300, 300}});
-    Form->Edit1->setText("typed");
+    EntryEdit(*Form)->setText("typed");
     Choose("Undo");
     EXPECT_FALSE(Form->TextEntryOpen());
     EXPECT_EQ(static_cast<TTextStep*>(Form->Layers().Steps(1).back().get())->Text, QStringLiteral("typed"));
@@ -223,9 +223,9 @@ TEST_F(DrawFrmMouse, PastedLineBreaksAreDropped) {
     Drag(0, {{50, 60}});
     QGuiApplication::clipboard()->setText("one\r\ntwo\nthree");
     Find(*Form, "Paste1")->trigger();
-    EXPECT_EQ(Form->Edit1->text(), QStringLiteral("onetwothree"));
-    Form->Edit1->insert("x\ny");
-    EXPECT_EQ(Form->Edit1->text(), QStringLiteral("onetwothreexy"));
+    EXPECT_EQ(EntryEdit(*Form)->text(), QStringLiteral("onetwothree"));
+    EntryEdit(*Form)->insert("x\ny");
+    EXPECT_EQ(EntryEdit(*Form)->text(), QStringLiteral("onetwothreexy"));
 }
 
 TEST_F(DrawFrmMouse, ShiftingMovesTheDoneStepsOfTheLayerOnly) {
@@ -390,7 +390,7 @@ TEST_F(DrawFrmMouse, WhatIsTypedShowsExactlyWhereTheStepDrawsIt) {
         Choose("Text");
         Drag(0, {{40, 30}});
         ASSERT_TRUE(Form->TextEntryOpen());
-        Form->Edit1->setText(text);
+        EntryEdit(*Form)->setText(text);
         const QRect area(40 - 4, 30 - 2, Form->GetCanvas().TextWidth(text) + 4,
                          Form->GetCanvas().TextHeight("My") + 4);
         const QImage entry = Form->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -24,7 +24,7 @@ protected:
         QApplication::processEvents();
     }
     void Trigger(const QString& name) {
-        Form->UpdateActions();
+        UpdateActions(*Form);
         Find(*Form, name)->trigger();
     }
     void Drag(TShiftState keys, QPoint from, QPoint to, int moves) {
@@ -58,18 +58,19 @@ TEST_F(DrawFrmRepaint, KeptPicturesShowWhatAFreshPaintShows) {
                                                        : 0;
             Drag(keys, from, to, pick(1, 6));
             if (Form->TextEntryOpen()) {
-                Form->Edit1->setText(QStringLiteral("text %1").arg(op));
+                EntryEdit(*Form)->setText(QStringLiteral("text %1").arg(op));
                 Form->EndTextEntry();
             }
             ++steps;
         } else if (what < 52) {
             Trigger(QStringLiteral("Highlighter"));
         } else if (what < 65) {
-            Form->UndoExecute();
+            Trigger(QStringLiteral("Undo"));
         } else if (what < 75) {
-            Form->RedoExecute();
+            Trigger(QStringLiteral("Redo"));
         } else if (what < 85) {
-            Form->LayerClick(Find(*Form, QStringLiteral("Layer%11").arg(pick(1, 5))));
+            // The "Visible layers" item of layer n is "Layer<n>1" ("%11" would be the eleventh placeholder).
+            Trigger(QStringLiteral("Layer%1").arg(pick(1, 5)) + QLatin1Char('1'));
         } else if (what < 93) {
             Trigger(QStringLiteral("ALayer%1").arg(pick(1, 5)));
         } else {

@@ -139,7 +139,7 @@ TEST_F(DrawFrmScreenshots, HiddenLayersRubberBandsAndTheTextBoxStayOutOfTheImage
     Find(*Form, "Text")->trigger();
     Form->FormMouseDown(mbLeft, ssLeft, 400, 200);
     Form->FormMouseUp(mbLeft, 0, 400, 200);
-    Form->Edit1->setText("Typed");
+    EntryEdit(*Form)->setText("Typed");
     Find(*Form, "Copyscreenshot1")->trigger();
     EXPECT_FALSE(Form->TextEntryOpen());
     const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);

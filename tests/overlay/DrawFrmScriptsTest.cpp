@@ -83,7 +83,7 @@ protected:
     void Trigger(const char* name) {
         QAction* action = Find(*Form, name);
         ASSERT_NE(action, nullptr) << name;
-        Form->UpdateActions();
+        UpdateActions(*Form);
         action->trigger();
     }
     void Stroke(int x, int y) {
@@ -96,7 +96,7 @@ protected:
         Form->FormMouseDown(mbLeft, ssLeft, 400, 300);
         Form->FormMouseUp(mbLeft, 0, 400, 300);
         ASSERT_TRUE(Form->TextEntryOpen());
-        Form->Edit1->setText(text);
+        EntryEdit(*Form)->setText(text);
     }
     // The window's annotation text as the commands write it.
     QStringList ScriptLines() const {
@@ -131,7 +131,7 @@ TEST_F(DrawFrmScripts, TheAnnotationsMenuHoldsItsFourCommandsWithTheirKeys) {
     auto* menu = Form->findChild<QMenu*>("Annotations1");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title(), QStringLiteral("Annotations"));
-    EXPECT_TRUE(Form->PopupMenu1->actions().contains(menu->menuAction()));
+    EXPECT_TRUE(Form->findChild<QMenu*>("PopupMenu1")->actions().contains(menu->menuAction()));
     struct Item {
         const char* Name;
         const char* Caption;
@@ -151,8 +151,10 @@ TEST_F(DrawFrmScripts, TheAnnotationsMenuHoldsItsFourCommandsWithTheirKeys) {
     }
     // While a text is typed, Ctrl+C and Ctrl+V belong to the text entry.
     OpenTextEntry("x");
-    EXPECT_EQ(TShortCutDispatcher::FindAction(Form->Edit1, TextToShortCut("Ctrl+C")), Find(*Form, "Copy1"));
-    EXPECT_EQ(TShortCutDispatcher::FindAction(Form->Edit1, TextToShortCut("Ctrl+V")), Find(*Form, "Paste1"));
+    EXPECT_EQ(TShortCutDispatcher::FindAction(EntryEdit(*Form), TextToShortCut("Ctrl+C")),
+              Find(*Form, "Copy1"));
+    EXPECT_EQ(TShortCutDispatcher::FindAction(EntryEdit(*Form), TextToShortCut("Ctrl+V")),
+              Find(*Form, "Paste1"));
 }
 
 TEST_F(DrawFrmScripts, SaveWritesEveryDoneStepOfEveryLayerWithTheTextBeingTyped) {

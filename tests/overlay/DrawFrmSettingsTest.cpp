@@ -35,13 +35,13 @@ TEST_F(DrawFrmSettings, AnEmptyFileGivesEveryDefault) {
     EXPECT_EQ(form->GetSavePath(), GetMyPicturesFolder());
     EXPECT_EQ(form->GetScriptPath(), QString());
     // Slot 1's default picture is missing: two items, in slot order, with the slots' shortcuts.
-    const QList<QAction*> stamps = form->Images1->actions();
+    const QList<QAction*> stamps = StampMenu(*form)->actions();
     ASSERT_EQ(stamps.size(), 2);
     EXPECT_EQ(Caption(stamps[0]), ProgramDir() + "QzArrowLT.cur");
     EXPECT_EQ(ShortCutToText(ActionShortCut(stamps[0])), QStringLiteral("Shift+Ctrl+0"));
     EXPECT_EQ(Caption(stamps[1]), ProgramDir() + "Forbidden.ico");
     EXPECT_EQ(ShortCutToText(ActionShortCut(stamps[1])), QStringLiteral("Shift+Ctrl+2"));
-    EXPECT_TRUE(form->Images1->isEnabled());
+    EXPECT_TRUE(StampMenu(*form)->isEnabled());
     // The current layer's pen and font are in force.
     EXPECT_EQ(form->GetCanvas().Pen.Width, 3);
     EXPECT_EQ(form->GetCanvas().Pen.Color, clBlack);
@@ -57,7 +57,7 @@ TEST_F(DrawFrmSettings, StampSlotsTakeTheirFlagAndKeepTheirShortcut) {
              "Image3=pic.bmp;0\nImage4=a.png;\nImage5=a.png;x\nImage6=a.png;07\nImage7=a.png\n"
              "Image8=b&c.png;2\n");
     auto form = MakeForm();
-    const QList<QAction*> stamps = form->Images1->actions();
+    const QList<QAction*> stamps = StampMenu(*form)->actions();
     ASSERT_EQ(stamps.size(), 6);
     struct Expect {
         int Slot;
@@ -80,7 +80,7 @@ TEST_F(DrawFrmSettings, StampSlotsTakeTheirFlagAndKeepTheirShortcut) {
     EXPECT_EQ(form->GetStampFile(), ProgramDir() + "pic.bmp");
     EXPECT_EQ(form->GetStampTransparent(), 0);
     EXPECT_TRUE(stamps[0]->isChecked());
-    EXPECT_TRUE(form->Images1->menuAction()->isChecked());
+    EXPECT_TRUE(StampMenu(*form)->menuAction()->isChecked());
     stamps[1]->trigger();
     EXPECT_FALSE(stamps[0]->isChecked());
     EXPECT_TRUE(stamps[1]->isChecked());
@@ -89,9 +89,9 @@ TEST_F(DrawFrmSettings, StampSlotsTakeTheirFlagAndKeepTheirShortcut) {
     // A reload rebuilds the menu unticked; the chosen stamp keeps working with its file.
     WriteIni("[Settings]\nImage0=\nImage1=\nImage2=\n");
     form->LoadSettings();
-    EXPECT_TRUE(form->Images1->actions().isEmpty());
-    EXPECT_FALSE(form->Images1->isEnabled());
-    EXPECT_FALSE(form->Images1->menuAction()->isEnabled());
+    EXPECT_TRUE(StampMenu(*form)->actions().isEmpty());
+    EXPECT_FALSE(StampMenu(*form)->isEnabled());
+    EXPECT_FALSE(StampMenu(*form)->menuAction()->isEnabled());
     EXPECT_EQ(form->GetTool(), dtImageStamp);
     EXPECT_EQ(form->GetStampFile(), ProgramDir() + "a.png");
 }
@@ -161,7 +161,14 @@ TEST_F(DrawFrmSettings, DestructionWritesFoldersFlagAndColoursButNeverAnEmptyScr
              "[Colors]\nColorA=FF0000\nColorC=00FF00\n");
     {
         auto form = MakeForm();
-        EXPECT_EQ(form->ColorDialog1.CustomColors, QStringList({"ColorA=FF0000", "ColorC=00FF00"}));
+        // The colour command hands the dialog the custom colours read; cancelled, it changes nothing.
+        QStringList offered;
+        form->Seams.RunColorDialog = [&](TColorDialog& dialog, QWidget*) {
+            offered = dialog.CustomColors;
+            return false;
+        };
+        Find(*form, "Color")->trigger();
+        EXPECT_EQ(offered, QStringList({"ColorA=FF0000", "ColorC=00FF00"}));
     }
     EXPECT_EQ(Setting("ScriptFile"), QStringLiteral("/kept/last.tva"));
     EXPECT_EQ(Setting("SavePath"), QStringLiteral("/shots"));

@@ -81,9 +81,13 @@ TEST_F(DrawFrmMouseX11, AHighlighterRectangleMasksWhatLiesBelow) {
 
 TEST_F(DrawFrmMouseX11, TypedTextEndedWithEnterBecomesAStepAtThePress) {
     Input("key t mousemove 400 300 click 1", 1);
-    ASSERT_TRUE(WaitFor([this] { return Form->Edit1->isVisible() && Form->Edit1->hasFocus(); }));
+    ASSERT_TRUE(WaitFor([this] {
+        return Form->findChild<QLineEdit*>("Edit1")->isVisible() &&
+               Form->findChild<QLineEdit*>("Edit1")->hasFocus();
+    }));
     ASSERT_TRUE(Xdotool("type Hello"));
-    ASSERT_TRUE(WaitFor([this] { return Form->Edit1->text() == QStringLiteral("Hello"); }));
+    ASSERT_TRUE(
+        WaitFor([this] { return Form->findChild<QLineEdit*>("Edit1")->text() == QStringLiteral("Hello"); }));
     ASSERT_TRUE(Xdotool("key Return"));
     ASSERT_TRUE(WaitFor([this] { return !Form->TextEntryOpen(); }));
     Settle();
@@ -95,10 +99,11 @@ TEST_F(DrawFrmMouseX11, TypedTextEndedWithEnterBecomesAStepAtThePress) {
     EXPECT_NE(Mismatches(ScreenShot(), Desktop), 0);
     // Esc in a new entry cancels it; the keys are the entry's own meanwhile.
     Input("mousemove 400 500 click 1", 2);
-    ASSERT_TRUE(WaitFor([this] { return Form->Edit1->hasFocus(); }));
+    ASSERT_TRUE(WaitFor([this] { return Form->findChild<QLineEdit*>("Edit1")->hasFocus(); }));
     // "type" takes every argument after it as text: the Esc goes on its own.
     ASSERT_TRUE(Xdotool("type 12"));
-    ASSERT_TRUE(WaitFor([this] { return Form->Edit1->text() == QStringLiteral("12"); }));
+    ASSERT_TRUE(
+        WaitFor([this] { return Form->findChild<QLineEdit*>("Edit1")->text() == QStringLiteral("12"); }));
     ASSERT_TRUE(Xdotool("key Escape"));
     ASSERT_TRUE(WaitFor([this] { return !Form->TextEntryOpen(); }));
     EXPECT_EQ(Painted(), 1u);

@@ -77,7 +77,8 @@ TEST_F(DrawFrmScriptsX11, ADrawingSavedAsAScriptPaintsTheSamePixelsWhenLoadedAga
     Input("key 2 key ctrl+h key e mousemove 500 500 mousedown 1 mousemove 700 620 mouseup 1", 2);
     Input("key ctrl+h key 3 key t mousemove 800 200 click 1", 3);
     ASSERT_TRUE(Xdotool("type --delay 20 Annotated"));
-    ASSERT_TRUE(WaitFor([this] { return Form->Edit1->text() == QStringLiteral("Annotated"); }));
+    ASSERT_TRUE(WaitFor(
+        [this] { return Form->findChild<QLineEdit*>("Edit1")->text() == QStringLiteral("Annotated"); }));
     ASSERT_TRUE(Xdotool("key Return"));
     ASSERT_TRUE(WaitFor([this] { return !Form->TextEntryOpen(); }));
     Input("key l mousemove 100 900 mousedown 1 mousemove 1500 950 mouseup 1", 4);

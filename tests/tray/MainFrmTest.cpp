@@ -174,8 +174,16 @@ protected:
     // Begins a capture into the file named, as if typed into the save dialog.
     void StartCapture(TMainFrm& form, const QString& typed) {
         Answers.push_back(typed);
-        form.Capture1Click();
+        form.Action("Capture1")->trigger();
     }
+    // The form's controls, found as a user's tools find them: by their names.
+    template <class T> static T* Child(TMainFrm& form, const char* name) {
+        T* child = form.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    // Ends the running capture with the tray's stop icon.
+    static void StopCapture(TMainFrm& form) { form.WMTrayIcon(2, QSystemTrayIcon::Trigger); }
     QStringList MessageTexts() const {
         QStringList texts;
         for (const TMessage& m : Messages)
@@ -218,17 +226,17 @@ TEST_F(MainFrmTest, StartsHiddenWithTrayIconMenuAndTheThreeHotKeys) {
     EXPECT_EQ(form->objectName(), "MainFrm");
     EXPECT_EQ(form->windowTitle(), "Tavelin options");
     // F1 anywhere in the options window opens the manual at its section.
-    EXPECT_EQ(HelpContext(form->OKBtn), 300);
+    EXPECT_EQ(HelpContext(Child<QPushButton>(*form, "OKBtn")), 300);
 
     QStringList captions;
     for (QAction* action : form->PopupMenu()->actions())
         captions << (action->isSeparator() ? "-" : ActionCaption(action));
     EXPECT_EQ(captions, QStringList({"&Annotate", "Capture", "&Options...", "Launch Avi Editor", "Help",
                                      "A&bout", "-", "E&xit"}));
-    EXPECT_EQ(form->PopupMenu()->defaultAction(), form->Draw1);
-    EXPECT_EQ(form->Draw1->text(), "&Annotate\tShift+Ctrl+W");
-    EXPECT_EQ(form->Capture1->text(), "Capture\tShift+Ctrl+Y");
-    EXPECT_TRUE(form->Draw1->shortcut().isEmpty()) << "menus show our text, not Qt's";
+    EXPECT_EQ(form->PopupMenu()->defaultAction(), form->Action("Draw1"));
+    EXPECT_EQ(form->Action("Draw1")->text(), "&Annotate\tShift+Ctrl+W");
+    EXPECT_EQ(form->Action("Capture1")->text(), "Capture\tShift+Ctrl+Y");
+    EXPECT_TRUE(form->Action("Draw1")->shortcut().isEmpty()) << "menus show our text, not Qt's";
 
     EXPECT_EQ(Registrations,
               std::vector<int>({TMainFrm::HotKeyId3, TMainFrm::HotKeyId2, TMainFrm::HotKeyId1}));
@@ -251,15 +259,15 @@ TEST_F(MainFrmTest, SettingsGiveTheHotKeysAndTheClickCircle) {
     WriteSetting("HotKey2", "Ctrl+F9");
     WriteSetting("ShowClicks", "0");
     auto form = Make();
-    EXPECT_EQ(form->Draw1->text(), "&Annotate\tShift+Alt+A");
-    EXPECT_EQ(form->Capture1->text(), "Capture\tCtrl+F9");
+    EXPECT_EQ(form->Action("Draw1")->text(), "&Annotate\tShift+Alt+A");
+    EXPECT_EQ(form->Action("Capture1")->text(), "Capture\tCtrl+F9");
     EXPECT_EQ(Grabbed[TMainFrm::HotKeyId3], "Shift+Ctrl+P");
     EXPECT_FALSE(form->Recorder()->ShowClicks());
 
     // The box reaches the recorder at once, before any OK.
-    form->CheckBox2->setChecked(true);
+    Child<QCheckBox>(*form, "CheckBox2")->setChecked(true);
     EXPECT_TRUE(form->Recorder()->ShowClicks());
-    form->CheckBox2->setChecked(false);
+    Child<QCheckBox>(*form, "CheckBox2")->setChecked(false);
     EXPECT_FALSE(form->Recorder()->ShowClicks());
 }
 
@@ -275,14 +283,14 @@ TEST_F(MainFrmTest, AKeyHeldElsewhereIsReportedAndTheProgramGoesOnWithoutIt) {
               "dialog to change it");
     EXPECT_EQ(Messages[1].Caption, "Tavelin");
     EXPECT_EQ(Messages[1].Type, mtError);
-    EXPECT_EQ(form->Draw1->text(), "&Annotate") << "the item keeps its previous shortcut text";
-    EXPECT_EQ(form->Capture1->text(), "Capture\tShift+Ctrl+Y");
+    EXPECT_EQ(form->Action("Draw1")->text(), "&Annotate") << "the item keeps its previous shortcut text";
+    EXPECT_EQ(form->Action("Capture1")->text(), "Capture\tShift+Ctrl+Y");
     EXPECT_EQ(Grabbed.count(TMainFrm::HotKeyId1), 0u);
 
     // A cleared control asks for no key: nothing to grab, nothing to report.
     Messages.clear();
-    form->HotKey1->SetHotKey({});
-    EXPECT_TRUE(form->RegisterHotKeyFor(form->HotKey1));
+    Child<THotKeyEdit>(*form, "HotKey1")->SetHotKey({});
+    EXPECT_TRUE(form->RegisterHotKeyFor(Child<THotKeyEdit>(*form, "HotKey1")));
     EXPECT_TRUE(Messages.empty());
 }
 
@@ -326,83 +334,83 @@ TEST_F(MainFrmTest, AnnotateAndOptionsAreEnabledExactlyWhileNeitherWindowShows) 
     EXPECT_FALSE(DrawShows());
     form->WMTrayIcon(0, QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(DrawShows());
-    EXPECT_FALSE(form->Draw1->isEnabled());
-    EXPECT_FALSE(form->Configuration1->isEnabled());
+    EXPECT_FALSE(form->Action("Draw1")->isEnabled());
+    EXPECT_FALSE(form->Action("Configuration1")->isEnabled());
 
     // Annotating again only brings the window to the front.
-    form->Draw1Click();
+    form->WMHotKey(TMainFrm::HotKeyId1); // the item is disabled now; the hot key still comes
     EXPECT_TRUE(DrawShows());
 
     HideDrawFrm(); // its notice enables the items
-    EXPECT_TRUE(form->Draw1->isEnabled());
-    EXPECT_TRUE(form->Configuration1->isEnabled());
+    EXPECT_TRUE(form->Action("Draw1")->isEnabled());
+    EXPECT_TRUE(form->Action("Configuration1")->isEnabled());
 
     // The options window: the hot keys are let go while it shows, no drawing window comes.
-    form->Configuration1Click();
+    form->Action("Configuration1")->trigger();
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(Grabbed.empty());
-    EXPECT_FALSE(form->Draw1->isEnabled());
+    EXPECT_FALSE(form->Action("Draw1")->isEnabled());
     form->WMTrayIcon(0, QSystemTrayIcon::DoubleClick);
     EXPECT_FALSE(DrawShows());
-    EXPECT_FALSE(form->Draw1->isEnabled());
+    EXPECT_FALSE(form->Action("Draw1")->isEnabled());
 
     WriteSetting("DrawWidth1", "7");
-    form->CancelBtnClick();
+    Child<QPushButton>(*form, "CancelBtn")->click();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(form->Draw1->isEnabled());
+    EXPECT_TRUE(form->Action("Draw1")->isEnabled());
     EXPECT_EQ(Grabbed.size(), 3u);
     EXPECT_EQ(DrawFrm->GetLayerWidth(1), 7) << "the drawing window reloads its settings";
 }
 
 TEST_F(MainFrmTest, ClosingTheOptionsWindowIsCancel) {
     auto form = Make();
-    form->Configuration1Click();
-    form->HotKey1->SetHotKey(TextToShortCut("Shift+Alt+Q"));
+    form->Action("Configuration1")->trigger();
+    Child<THotKeyEdit>(*form, "HotKey1")->SetHotKey(TextToShortCut("Shift+Alt+Q"));
     form->close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(Grabbed[TMainFrm::HotKeyId1], "Shift+Ctrl+W") << "the hot keys are back, unchanged";
     EXPECT_FALSE(QFile::exists(IniFileName)) << "nothing is written";
-    EXPECT_TRUE(form->Draw1->isEnabled());
+    EXPECT_TRUE(form->Action("Draw1")->isEnabled());
 }
 
 TEST_F(MainFrmTest, OkWritesTheKeysAndRegistersThem) {
     auto form = Make();
-    form->Configuration1Click();
-    form->HotKey1->SetHotKey(TextToShortCut("Shift+Alt+A"));
-    form->CheckBox2->setChecked(false);
-    form->OKBtnClick();
+    form->Action("Configuration1")->trigger();
+    Child<THotKeyEdit>(*form, "HotKey1")->SetHotKey(TextToShortCut("Shift+Alt+A"));
+    Child<QCheckBox>(*form, "CheckBox2")->setChecked(false);
+    Child<QPushButton>(*form, "OKBtn")->click();
     EXPECT_FALSE(form->isVisible());
     const TIniFile ini(IniFileName);
     EXPECT_EQ(ini.ReadString("Settings", "HotKey", ""), "Shift+Alt+A");
     EXPECT_EQ(ini.ReadString("Settings", "HotKey2", ""), "Shift+Ctrl+Y");
     EXPECT_EQ(ini.ReadString("Settings", "ShowClicks", ""), "0");
     EXPECT_EQ(Grabbed[TMainFrm::HotKeyId1], "Shift+Alt+A");
-    EXPECT_EQ(form->Draw1->text(), "&Annotate\tShift+Alt+A");
+    EXPECT_EQ(form->Action("Draw1")->text(), "&Annotate\tShift+Alt+A");
 
     // A showing starts from the file again: edits left by Cancel are gone.
-    form->Configuration1Click();
-    form->HotKey2->SetHotKey(TextToShortCut("F5"));
-    form->CancelBtnClick();
-    form->Configuration1Click();
-    EXPECT_EQ(ShortCutToText(form->HotKey2->HotKey()), "Shift+Ctrl+Y");
-    form->CancelBtnClick();
+    form->Action("Configuration1")->trigger();
+    Child<THotKeyEdit>(*form, "HotKey2")->SetHotKey(TextToShortCut("F5"));
+    Child<QPushButton>(*form, "CancelBtn")->click();
+    form->Action("Configuration1")->trigger();
+    EXPECT_EQ(ShortCutToText(Child<THotKeyEdit>(*form, "HotKey2")->HotKey()), "Shift+Ctrl+Y");
+    Child<QPushButton>(*form, "CancelBtn")->click();
 }
 
 TEST_F(MainFrmTest, OptionsOverTheDrawingWindowLeaveTheItemsDisabledUntilItHides) {
     auto form = Make();
-    form->Draw1Click();
+    form->Action("Draw1")->trigger();
     ASSERT_TRUE(DrawShows());
     QTimer::singleShot(0, form.get(), [&] {
         EXPECT_TRUE(form->isVisible());
-        form->OKBtnClick();
+        Child<QPushButton>(*form, "OKBtn")->click();
     });
     // The drawing window's "&Options..." command.
-    DrawFrm->Config1Click();
+    DrawFrm->findChild<QAction*>("Options1")->trigger();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(form->Draw1->isEnabled());
-    EXPECT_FALSE(form->Configuration1->isEnabled());
+    EXPECT_FALSE(form->Action("Draw1")->isEnabled());
+    EXPECT_FALSE(form->Action("Configuration1")->isEnabled());
     HideDrawFrm(); // its notice enables the items
-    EXPECT_TRUE(form->Draw1->isEnabled());
+    EXPECT_TRUE(form->Action("Draw1")->isEnabled());
 }
 
 TEST_F(MainFrmTest, FirstRunFormBlocksAnnotateAndTrayButNotCapture) {
@@ -479,7 +487,7 @@ TEST_F(MainFrmTest, FileNamesOfACapture) {
             EXPECT_TRUE(Messages.empty()) << c.typed.toStdString();
             EXPECT_EQ(form->CaptureState(), TMainFrm::csRecording) << c.typed.toStdString();
             EXPECT_EQ(form->SaveDialog().FileName, Path(c.recorded));
-            form->StopCapture();
+            StopCapture(*form);
             ASSERT_TRUE(form->Recorder()->WaitForWorker(Deadline));
             EXPECT_TRUE(Files->Snapshot().contains("open " + c.recorded)) << c.typed.toStdString();
         }
@@ -516,33 +524,33 @@ TEST_F(MainFrmTest, AnExistingFileIsAskedAboutOnceAndKeptOnNo) {
     EXPECT_EQ(Proposed.last(), existing);
     EXPECT_EQ(MessageTexts(), QStringList({"File already exists. Overwrite?"}));
     EXPECT_EQ(form->CaptureState(), TMainFrm::csRecording);
-    form->StopCapture();
+    StopCapture(*form);
 }
 
 TEST_F(MainFrmTest, RecordingPausingAndStoppingShowInTheTray) {
     auto form = Make();
     Registrations.clear();
-    form->Draw1Click(); // capturing while the drawing window shows is allowed
+    form->Action("Draw1")->trigger(); // capturing while the drawing window shows is allowed
     StartCapture(*form, Path("run.avi"));
     ASSERT_EQ(form->CaptureState(), TMainFrm::csRecording);
-    EXPECT_EQ(ActionCaption(form->Capture1), "Stop capture");
-    EXPECT_EQ(form->Capture1->text(), "Stop capture\tShift+Ctrl+Y");
+    EXPECT_EQ(ActionCaption(form->Action("Capture1")), "Stop capture");
+    EXPECT_EQ(form->Action("Capture1")->text(), "Stop capture\tShift+Ctrl+Y");
     EXPECT_TRUE(form->TrayIcon(1)->isVisible());
     EXPECT_TRUE(form->TrayIcon(2)->isVisible());
     EXPECT_EQ(form->TrayIcon(1)->toolTip(), "Pause capture");
     EXPECT_EQ(form->TrayIcon(2)->toolTip(), "Stop capture");
     EXPECT_EQ(IconImage(form->TrayIcon(1)->icon()), IconImage(TrayIconResource("IconPause")));
     EXPECT_EQ(IconImage(form->TrayIcon(2)->icon()), IconImage(TrayIconResource("IconStop")));
-    EXPECT_TRUE(form->Timer1->isActive());
-    EXPECT_EQ(form->Timer1->interval(), 500);
+    EXPECT_TRUE(Child<QTimer>(*form, "Timer1")->isActive());
+    EXPECT_EQ(Child<QTimer>(*form, "Timer1")->interval(), 500);
     EXPECT_EQ(Registrations, std::vector<int>({TMainFrm::HotKeyId3}));
     EXPECT_EQ(form->Recorder()->RecordingState(), TScreenCam::Recording);
 
     // The stop icon swaps its pictures while recording.
     const uint8_t phase = form->BlinkToggle();
-    form->Timer1Timer();
+    QMetaObject::invokeMethod(Child<QTimer>(*form, "Timer1"), "timeout");
     const QImage first = IconImage(form->TrayIcon(2)->icon());
-    form->Timer1Timer();
+    QMetaObject::invokeMethod(Child<QTimer>(*form, "Timer1"), "timeout");
     const QImage second = IconImage(form->TrayIcon(2)->icon());
     EXPECT_NE(first, second);
     EXPECT_EQ(form->BlinkToggle(), phase);
@@ -555,21 +563,21 @@ TEST_F(MainFrmTest, RecordingPausingAndStoppingShowInTheTray) {
     EXPECT_EQ(form->Recorder()->RecordingState(), TScreenCam::Paused);
     EXPECT_EQ(form->TrayIcon(1)->toolTip(), "Start capture");
     EXPECT_EQ(IconImage(form->TrayIcon(1)->icon()), IconImage(TrayIconResource("IconPlay")));
-    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_FALSE(Child<QTimer>(*form, "Timer1")->isActive());
     form->WMHotKey(TMainFrm::HotKeyId3);
     EXPECT_EQ(form->CaptureState(), TMainFrm::csRecording);
     EXPECT_EQ(form->TrayIcon(1)->toolTip(), "Pause capture");
-    EXPECT_TRUE(form->Timer1->isActive());
-    form->TogglePause();
+    EXPECT_TRUE(Child<QTimer>(*form, "Timer1")->isActive());
+    form->WMHotKey(TMainFrm::HotKeyId3);
 
     // "Stop capture" from the menu while paused.
-    form->Capture1->trigger();
+    form->Action("Capture1")->trigger();
     EXPECT_EQ(form->CaptureState(), TMainFrm::csIdle);
     EXPECT_EQ(form->Recorder()->RecordingState(), TScreenCam::Stopped);
     EXPECT_FALSE(form->TrayIcon(1)->isVisible());
     EXPECT_FALSE(form->TrayIcon(2)->isVisible());
-    EXPECT_EQ(form->Capture1->text(), "Capture\tShift+Ctrl+Y");
-    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_EQ(form->Action("Capture1")->text(), "Capture\tShift+Ctrl+Y");
+    EXPECT_FALSE(Child<QTimer>(*form, "Timer1")->isActive());
     EXPECT_EQ(Grabbed.count(TMainFrm::HotKeyId3), 0u) << "the pause key is let go after a capture";
     ASSERT_TRUE(form->Recorder()->WaitForWorker(Deadline));
     EXPECT_EQ(Files->Snapshot(), QStringList({"open run.avi", "close"}));
@@ -579,7 +587,7 @@ TEST_F(MainFrmTest, RecordingPausingAndStoppingShowInTheTray) {
 TEST_F(MainFrmTest, TheStopIconStopsACapture) {
     auto form = Make();
     StartCapture(*form, Path("a.avi"));
-    form->TogglePause();
+    form->WMHotKey(TMainFrm::HotKeyId3);
     form->WMTrayIcon(2, QSystemTrayIcon::Trigger);
     EXPECT_EQ(form->CaptureState(), TMainFrm::csIdle);
     EXPECT_FALSE(form->TrayIcon(2)->isVisible());
@@ -592,11 +600,11 @@ TEST_F(MainFrmTest, TheStopIconStopsACapture) {
 
 TEST_F(MainFrmTest, NoCaptureWhileTheOptionsWindowShows) {
     auto form = Make();
-    form->Configuration1Click();
+    form->Action("Configuration1")->trigger();
     StartCapture(*form, Path("x.avi"));
     EXPECT_TRUE(Proposed.isEmpty());
     EXPECT_EQ(form->CaptureState(), TMainFrm::csIdle);
-    form->CancelBtnClick();
+    Child<QPushButton>(*form, "CancelBtn")->click();
 }
 
 TEST_F(MainFrmTest, ARecorderErrorIsReportedAndACaptureCanStartAgain) {
@@ -608,12 +616,12 @@ TEST_F(MainFrmTest, ARecorderErrorIsReportedAndACaptureCanStartAgain) {
     EXPECT_EQ(Messages[0].Type, mtError);
     EXPECT_EQ(form->CaptureState(), TMainFrm::csIdle);
     EXPECT_FALSE(form->TrayIcon(1)->isVisible());
-    EXPECT_EQ(ActionCaption(form->Capture1), "Capture");
+    EXPECT_EQ(ActionCaption(form->Action("Capture1")), "Capture");
 
     Files->FailOpen = false;
     StartCapture(*form, Path("good.avi"));
     EXPECT_EQ(form->CaptureState(), TMainFrm::csRecording);
-    form->StopCapture();
+    StopCapture(*form);
 }
 
 TEST_F(MainFrmTest, ANewCaptureRightAfterAStopWaitsForTheFirstFile) {
@@ -624,7 +632,7 @@ TEST_F(MainFrmTest, ANewCaptureRightAfterAStopWaitsForTheFirstFile) {
         std::lock_guard lock(Files->M);
         Files->HoldClose = true;
     }
-    form->StopCapture();
+    StopCapture(*form);
     std::thread releaser([log = Files] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         log->Release();
@@ -634,7 +642,7 @@ TEST_F(MainFrmTest, ANewCaptureRightAfterAStopWaitsForTheFirstFile) {
     EXPECT_EQ(form->CaptureState(), TMainFrm::csRecording);
     ASSERT_TRUE(WaitUntil([&] { return Files->Snapshot().size() >= 3; }, Deadline));
     EXPECT_EQ(Files->Snapshot().mid(0, 3), QStringList({"open one.avi", "close", "open two.avi"}));
-    form->StopCapture();
+    StopCapture(*form);
 }
 
 TEST_F(MainFrmTest, AFirstFileThatDoesNotCompleteInTimeIsToldAndNothingStarts) {
@@ -647,14 +655,14 @@ TEST_F(MainFrmTest, AFirstFileThatDoesNotCompleteInTimeIsToldAndNothingStarts) {
         std::lock_guard lock(Files->M);
         Files->HoldClose = true;
     }
-    form->StopCapture();
+    StopCapture(*form);
     StartCapture(*form, Path("two.avi"));
     EXPECT_EQ(
         MessageTexts(),
         QStringList({"Error recording video: the previous capture is still being saved. Please try again."}));
     EXPECT_EQ(form->CaptureState(), TMainFrm::csIdle);
     EXPECT_FALSE(form->TrayIcon(1)->isVisible());
-    EXPECT_EQ(ActionCaption(form->Capture1), "Capture");
+    EXPECT_EQ(ActionCaption(form->Action("Capture1")), "Capture");
     Files->Release();
     ASSERT_TRUE(form->Recorder()->WaitForWorker(Deadline));
     EXPECT_FALSE(Files->Snapshot().contains("open two.avi"));
@@ -693,11 +701,11 @@ TEST_F(MainFrmTest, AFileThatCannotBeCompletedAtTheProgramEndOpensNoWindow) {
 
 TEST_F(MainFrmTest, TheEditorIsStartedFromTheProgramsFolder) {
     auto form = Make();
-    form->LaunchFramoryor1->trigger();
+    form->Action("LaunchFramoryor1")->trigger();
     EXPECT_EQ(Started, QStringList({ProgramFolder() + "Framory"}));
     EXPECT_TRUE(Messages.empty());
     StartSucceeds = false;
-    form->LaunchFramoryor1Click();
+    form->Action("LaunchFramoryor1")->trigger();
     EXPECT_EQ(MessageTexts(), QStringList({"Error launching Avi Editor"}));
     EXPECT_EQ(Messages[0].Type, mtError);
 }
@@ -734,10 +742,10 @@ TEST_F(MainFrmTest, TheCaptureKeyWhileTheSaveDialogIsOpenOpensNoSecondOne) {
     };
     TMainFrm form(seams);
     self = &form;
-    form.Capture1Click();
+    form.Action("Capture1")->trigger();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(form.CaptureState(), TMainFrm::csRecording);
-    form.StopCapture();
+    StopCapture(form);
     ASSERT_TRUE(form.Recorder()->WaitForWorker(Deadline));
     EXPECT_EQ(Files->Snapshot(), QStringList({"open once.avi", "close"}));
 }
@@ -746,21 +754,21 @@ TEST_F(MainFrmTest, TheCaptureKeyWhileTheSaveDialogIsOpenOpensNoSecondOne) {
 
 TEST_F(MainFrmTest, OkWritesEveryPageAndTheDrawingWindowTakesItUp) {
     auto form = Make();
-    form->Configuration1Click();
-    TLayerPage* page = form->Pages->Page(2);
+    form->Action("Configuration1")->trigger();
+    TLayerPage* page = Child<TOptionsPages>(*form, "OptionsPages")->Page(2);
     page->Edit->setText("9");
     page->ColorBox->SetSelected(clPurple);
     const QString stamp = Path("stamp.png");
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::green);
     ASSERT_TRUE(picture.save(stamp, "PNG"));
-    form->Pages->Stamps->OpenPictureDialog1.Runner = [&](TFileOpenDialog& d) {
+    Child<TOptionsPages>(*form, "OptionsPages")->Stamps->OpenPictureDialog1.Runner = [&](TFileOpenDialog& d) {
         d.FileName = stamp;
         return true;
     };
-    form->Pages->Stamps->BtnAddClick();
-    form->HotKey1->SetHotKey(TextToShortCut("Ctrl+F2"));
-    form->OKBtnClick();
+    Child<TOptionsPages>(*form, "OptionsPages")->Stamps->BtnAddClick();
+    Child<THotKeyEdit>(*form, "HotKey1")->SetHotKey(TextToShortCut("Ctrl+F2"));
+    Child<QPushButton>(*form, "OKBtn")->click();
 
     const TIniFile ini(IniFileName);
     EXPECT_EQ(ini.ReadString("Settings", "DrawWidth2", ""), "9");
@@ -775,7 +783,7 @@ TEST_F(MainFrmTest, OkWritesEveryPageAndTheDrawingWindowTakesItUp) {
     EXPECT_EQ(DrawFrm->GetLayerWidth(2), 9);
     EXPECT_EQ(DrawFrm->GetLayerColor(2), clPurple);
     EXPECT_EQ(Grabbed[TMainFrm::HotKeyId1], "Ctrl+F2");
-    EXPECT_EQ(form->Draw1->text(), "&Annotate\tCtrl+F2");
+    EXPECT_EQ(form->Action("Draw1")->text(), "&Annotate\tCtrl+F2");
 }
 
 TEST_F(MainFrmTest, CancelWritesNothingAndRegistersTheKeysInForceAgain) {
@@ -786,17 +794,17 @@ TEST_F(MainFrmTest, CancelWritesNothingAndRegistersTheKeysInForceAgain) {
         QFile f(IniFileName);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    form->Configuration1Click();
-    EXPECT_EQ(form->HotKey1->text(), "Ctrl+F3");
-    form->HotKey1->SetHotKey(TextToShortCut("Alt+F4"));
-    form->Pages->Page(1)->UpDown->SetPosition(20);
-    form->CheckBox3->setChecked(true);
-    form->CancelBtnClick();
+    form->Action("Configuration1")->trigger();
+    EXPECT_EQ(Child<THotKeyEdit>(*form, "HotKey1")->text(), "Ctrl+F3");
+    Child<THotKeyEdit>(*form, "HotKey1")->SetHotKey(TextToShortCut("Alt+F4"));
+    Child<TOptionsPages>(*form, "OptionsPages")->Page(1)->UpDown->SetPosition(20);
+    Child<QCheckBox>(*form, "CheckBox3")->setChecked(true);
+    Child<QPushButton>(*form, "CancelBtn")->click();
     QFile f(IniFileName);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(Grabbed[TMainFrm::HotKeyId1], "Shift+Ctrl+W");
-    EXPECT_EQ(form->HotKey1->text(), "Shift+Ctrl+W");
+    EXPECT_EQ(Child<THotKeyEdit>(*form, "HotKey1")->text(), "Shift+Ctrl+W");
     EXPECT_FALSE(QFile::exists(TAutostart::EntryPath("Tavelin3")));
 }
 
@@ -807,10 +815,10 @@ TEST_F(MainFrmTest, ASettingsFileThatCannotBeWrittenStillEndsInTheHotKeys) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     IniFileName = Path("blocked/Tavelin.ini");
-    form->Configuration1Click();
+    form->Action("Configuration1")->trigger();
     EXPECT_TRUE(Grabbed.empty());
-    form->HotKey2->SetHotKey(TextToShortCut("Ctrl+F7"));
-    form->OKBtnClick();
+    Child<THotKeyEdit>(*form, "HotKey2")->SetHotKey(TextToShortCut("Ctrl+F7"));
+    Child<QPushButton>(*form, "OKBtn")->click();
     IniFileName = saved;
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Type, mtError);
@@ -821,17 +829,17 @@ TEST_F(MainFrmTest, ASettingsFileThatCannotBeWrittenStillEndsInTheHotKeys) {
 
 TEST_F(MainFrmTest, TheDrawingWindowOpensTheOptionsOnThePageOfItsLayer) {
     auto form = Make();
-    form->Draw1Click();
+    form->Action("Draw1")->trigger();
     ASSERT_TRUE(DrawFrm->IsShowing());
     DrawFrm->SetCurrLayer(4);
     int page = -1;
     bool modal = false;
     QTimer::singleShot(0, form.get(), [&] {
-        page = form->PageControl1->currentIndex();
+        page = Child<QTabWidget>(*form, "PageControl1")->currentIndex();
         modal = form->isModal();
-        form->CancelBtnClick();
+        Child<QPushButton>(*form, "CancelBtn")->click();
     });
-    DrawFrm->Config1Click();
+    DrawFrm->findChild<QAction*>("Options1")->trigger();
     EXPECT_EQ(page, 3);
     EXPECT_TRUE(modal);
     EXPECT_FALSE(form->isVisible());
