@@ -96,8 +96,8 @@ TEST_F(FrmMainPlayback, EveryPaintDuringPlaybackShowsTheFramesADecodeInOrderGive
     std::vector<QString> wrong;
     int views = 0, pages = 0;
     std::set<int> shown;
-    const auto viewPaint = form->PaintBox2->OnPaint;
-    form->PaintBox2->OnPaint = [&](QPaintEvent* e) {
+    const auto viewPaint = Part<TPaintBox>(*form, "PaintBox2")->OnPaint;
+    Part<TPaintBox>(*form, "PaintBox2")->OnPaint = [&](QPaintEvent* e) {
         const TEditList& edits = form->Edits();
         if (edits.HasCurrent()) {
             ++views;
@@ -107,8 +107,8 @@ TEST_F(FrmMainPlayback, EveryPaintDuringPlaybackShowsTheFramesADecodeInOrderGive
         }
         viewPaint(e);
     };
-    const auto pagePaint = form->PaintBox1->OnPaint;
-    form->PaintBox1->OnPaint = [&](QPaintEvent* e) {
+    const auto pagePaint = Part<TPaintBox>(*form, "PaintBox1")->OnPaint;
+    Part<TPaintBox>(*form, "PaintBox1")->OnPaint = [&](QPaintEvent* e) {
         const TEditList& edits = form->Edits();
         ++pages;
         for (int cell = 0; cell < 12 && form->GetPageFirst() + cell < edits.Count(); ++cell)
@@ -122,8 +122,12 @@ TEST_F(FrmMainPlayback, EveryPaintDuringPlaybackShowsTheFramesADecodeInOrderGive
     EXPECT_TRUE(form->DecodingAhead());
     ASSERT_TRUE(PlayRounds(*form, 2));
     // Frame edits while playing: positions now show other frames, some of them twice.
-    form->DeleteFrameExecute();
-    form->InsertCopies(3);
+    Command(*form, "DeleteFrame");
+    form->Seams.InputQuery = [](const QString&, const QString&, QString& value) {
+        value = QStringLiteral("3");
+        return true;
+    };
+    Command(*form, "Duplicateframe1");
     ASSERT_EQ(form->Edits().Count(), MovingFrames + 2);
     ASSERT_TRUE(PlayRounds(*form, 2));
     form->Action("StopPlay")->trigger();
@@ -154,7 +158,7 @@ TEST_F(FrmMainPlayback, StopCloseOpenAndTheWindowsEndEndTheDecodingThread) {
     // Close does not stop playing, but there is nothing to decode: the thread ends.
     form->Action("Play")->trigger();
     ASSERT_TRUE(form->DecodingAhead());
-    form->Close1Click();
+    Command(*form, "FileClose1");
     EXPECT_TRUE(form->Playing());
     EXPECT_FALSE(form->DecodingAhead());
     EXPECT_EQ(TFrameDecodeThread::Running(), 0);
@@ -193,14 +197,14 @@ TEST_F(FrmMainPlayback, FramesDrawnOnOrHandedOutAreNeverTouchedByTheDecodingThre
         ASSERT_TRUE(WaitUntil([&] { return form->GetPageFirst() != pageFirst; }, 30000));
         const int position = form->Edits().CurFrame;
         // A stroke on the frame view, as the user draws it.
-        form->PaintBox2MouseDown(mbLeft, ssLeft, 10, 10);
-        form->PaintBox2MouseMove(ssLeft, 60, 40);
-        form->PaintBox2MouseUp(mbLeft, 0, 60, 40);
+        View(*form).PaintBox2MouseDown(mbLeft, ssLeft, 10, 10);
+        View(*form).PaintBox2MouseMove(ssLeft, 60, 40);
+        View(*form).PaintBox2MouseUp(mbLeft, 0, 60, 40);
         ASSERT_GT(form->Edits().CurrentSteps().Count(), 0);
         drawnOn.insert(position);
         const QImage page = form->PageBitmap(form->GetPageSlot());
-        const QImage picture = form->FramePicture();
-        form->Copyscreenshot1Click();
+        const QImage picture = View(*form).FramePicture();
+        Command(*form, "Copyscreenshot1");
         const QImage clipboard = QGuiApplication::clipboard()->image();
         EXPECT_NE(picture, page) << "the stroke is in the picture";
         for (const QImage& image : {page, picture, clipboard})
@@ -216,7 +220,7 @@ TEST_F(FrmMainPlayback, FramesDrawnOnOrHandedOutAreNeverTouchedByTheDecodingThre
         EXPECT_EQ(form->PageBitmap(form->GetPageSlot()), reference[position])
             << "the decoded frame of position " << position << " holds no stroke";
         const QRect area(0, 0, 96, 64);
-        EXPECT_NE(form->RenderView(area), reference[position]) << "the view shows the stroke";
+        EXPECT_NE(View(*form).RenderView(area), reference[position]) << "the view shows the stroke";
     }
 }
 
