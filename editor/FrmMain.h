@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditList.h"
+#include "PageGeometry.h"
 #include "dialogs/FileOpenDialog.h"
 #include "dialogs/FileSaveDialog.h"
 #include "model/PaintCheckpoints.h"
@@ -62,7 +63,7 @@ class TFrmMain : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int HelpContextId = 3100;
-    static constexpr int PageSize = 12;
+    static constexpr int PageSize = PageGeometry::Cells;
 
     // The window on the program's settings file, opening the first argument of the program's command
     // line when it names a file.

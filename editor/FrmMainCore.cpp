@@ -44,7 +44,6 @@ namespace {
 const QString Section = QStringLiteral("AviSettings");
 const QString DefaultFont = QStringLiteral("\"Times New Roman\";14;clBlack;Bold");
 const QString WindowCaption = QStringLiteral("Tavelin 3 AVI Editor");
-constexpr int ToolCursorCount = 6;
 
 } // namespace
 
