@@ -19,6 +19,23 @@
 
 namespace {
 
+template <class TStep> std::unique_ptr<TDrawStep> CreateStep() {
+    return std::make_unique<TStep>();
+}
+
+// Every step class, by the section name its SaveTo writes: the one list of the classes. A new step
+// class is one row here, and the compiler names the operations it still lacks. The names are data in
+// users' files: never rename them.
+struct TStepClass {
+    const char* SectionName;
+    std::unique_ptr<TDrawStep> (*Create)();
+};
+constexpr TStepClass StepClasses[] = {
+    {"MoveList", CreateStep<TMoveList>},   {"EllipseRect", CreateStep<TEllipseRect>},
+    {"LineStep", CreateStep<TLineStep>},   {"TextStep", CreateStep<TTextStep>},
+    {"ImageStep", CreateStep<TImageStep>},
+};
+
 // Ends the walk over the sections as soon as the text asks for too much.
 struct ETooMuchDrawing {};
 
@@ -96,13 +113,16 @@ struct TReadItem {
 } // namespace
 
 std::unique_ptr<TDrawStep> CreateStepForSection(const QString& name) {
-    auto is = [&](const char* className) { return name.compare(className, Qt::CaseInsensitive) == 0; };
-    if (is("MoveList")) return std::make_unique<TMoveList>();
-    if (is("EllipseRect")) return std::make_unique<TEllipseRect>();
-    if (is("LineStep")) return std::make_unique<TLineStep>();
-    if (is("TextStep")) return std::make_unique<TTextStep>();
-    if (is("ImageStep")) return std::make_unique<TImageStep>();
+    for (const TStepClass& stepClass : StepClasses)
+        if (name.compare(stepClass.SectionName, Qt::CaseInsensitive) == 0) return stepClass.Create();
     return nullptr;
+}
+
+QStringList StepSectionNames() {
+    QStringList names;
+    for (const TStepClass& stepClass : StepClasses)
+        names << stepClass.SectionName;
+    return names;
 }
 
 void WriteScript(const TAnnotationTarget& target, QStringList& lines) {

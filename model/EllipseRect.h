@@ -10,6 +10,9 @@
 class TEllipseRect : public TDrawStep {
 public:
     void Draw(Canvas& canvas) const override;
+    void DrawScaled(Canvas& canvas, const TStepScaling& scaling) const override;
+    std::unique_ptr<TDrawStep> Clone() const override;
+    void Assign(const TDrawStep& source) override;
     void SaveTo(QStringList& lines) const override;
     bool LoadFrom(const TAnnotationSection& section) override;
 

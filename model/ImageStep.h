@@ -8,6 +8,9 @@
 class TImageStep : public TDrawStep {
 public:
     void Draw(Canvas& canvas) const override;
+    void DrawScaled(Canvas& canvas, const TStepScaling& scaling) const override;
+    std::unique_ptr<TDrawStep> Clone() const override;
+    void Assign(const TDrawStep& source) override;
     void SaveTo(QStringList& lines) const override;
     // True when the named file exists. A flag after the path that is no Boolean throws EConvertError.
     bool LoadFrom(const TAnnotationSection& section) override;

@@ -9,6 +9,9 @@
 class TMoveList : public TDrawStep {
 public:
     void Draw(Canvas& canvas) const override;
+    void DrawScaled(Canvas& canvas, const TStepScaling& scaling) const override;
+    std::unique_ptr<TDrawStep> Clone() const override;
+    void Assign(const TDrawStep& source) override;
     void SaveTo(QStringList& lines) const override;
     // True when at least one point reads whole; the others are left out.
     bool LoadFrom(const TAnnotationSection& section) override;

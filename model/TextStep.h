@@ -9,6 +9,9 @@
 class TTextStep : public TDrawStep {
 public:
     void Draw(Canvas& canvas) const override;
+    void DrawScaled(Canvas& canvas, const TStepScaling& scaling) const override;
+    std::unique_ptr<TDrawStep> Clone() const override;
+    void Assign(const TDrawStep& source) override;
     void SaveTo(QStringList& lines) const override;
     // A Transparent that is no Boolean, a missing one included, throws EConvertError.
     bool LoadFrom(const TAnnotationSection& section) override;
