@@ -111,7 +111,7 @@ bool TFrmMain::AskSaveWithoutBrokenStamps(std::unordered_set<const TDrawStep*>& 
         bool found = false;
         for (int i = 0; i <= last && i < steps.Count(); ++i) {
             const TDrawStep* step = steps.GetItem(i);
-            if (!dynamic_cast<const TImageStep*>(step)) continue;
+            if (!step->DrawCanFail()) continue;
             try {
                 step->DrawScaled(canvas, TStepScaling(100));
             } catch (...) {

@@ -10,7 +10,8 @@ class TAnnotationSection;
 struct TStepScaling;
 
 // One drawing operation made on the screen copy. The fields are stored in annotation files and
-// clipboard texts; their meaning must not change.
+// clipboard texts; their meaning must not change. A new step class implements every pure operation
+// below and gets one row in the step factory's table (AnnotationScript.cpp).
 class TDrawStep {
 public:
     TDrawStep() = default;
@@ -36,10 +37,19 @@ public:
     // A new step of the same class with the same contents, made by the class's constructor and then
     // Assign; it owns its own points, end point and font.
     virtual std::unique_ptr<TDrawStep> Clone() const = 0;
-    // Copies StartX, StartY, Mode and Layer from source whatever its class; every class then copies
-    // its own fields, only from a source of its own class, and calls this first. A freehand step
-    // keeps its points and gets the source's appended.
+    // Copies StartX, StartY, Mode and Layer from source whatever its class. Every class calls this
+    // first, then copies its own fields, only from a source of its own class. A freehand step keeps
+    // its points and gets the source's appended.
     virtual void Assign(const TDrawStep& source) = 0;
+    // Moves the step by (dx, dy) canvas pixels; every class moves its own points and calls this, which
+    // moves the start point.
+    virtual void MoveBy(int dx, int dy) = 0;
+    // True when Draw may throw: a step that reads a file when drawn.
+    virtual bool DrawCanFail() const = 0;
+    // What drawing the step costs at a repaint, in canvas pixels touched, as far as its own numbers
+    // tell: each segment of a stroke, each shape and each character of a text touches at most a
+    // screen, and every step and every point has a fixed cost of its own (LoadedStepBounds.h).
+    virtual int64_t DrawingWork() const = 0;
 
     int32_t StartX = 0;
     int32_t StartY = 0;

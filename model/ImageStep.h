@@ -11,6 +11,10 @@ public:
     void DrawScaled(Canvas& canvas, const TStepScaling& scaling) const override;
     std::unique_ptr<TDrawStep> Clone() const override;
     void Assign(const TDrawStep& source) override;
+    void MoveBy(int dx, int dy) override;
+    // The picture file is read at every draw, and may have gone or changed.
+    bool DrawCanFail() const override { return true; }
+    int64_t DrawingWork() const override;
     void SaveTo(QStringList& lines) const override;
     // True when the named file exists. A flag after the path that is no Boolean throws EConvertError.
     bool LoadFrom(const TAnnotationSection& section) override;
