@@ -1,4 +1,5 @@
-// Clone and Assign of every step class: the deep copies that frame edits and scaled drawing make.
+// Assign of every step class, which each Clone calls: the deep copies that frame edits and scaled
+// drawing make.
 
 #include "EllipseRect.h"
 #include "ImageStep.h"
@@ -13,27 +14,15 @@ void TDrawStep::Assign(const TDrawStep& source) {
     Layer = source.Layer;
 }
 
-std::unique_ptr<TDrawStep> TMoveList::Clone() const {
-    return CloneOf(*this);
-}
-
 void TMoveList::Assign(const TDrawStep& source) {
     TDrawStep::Assign(source);
     if (const auto* s = OfSameClass(*this, source))
         Points.insert(Points.end(), s->Points.begin(), s->Points.end());
 }
 
-std::unique_ptr<TDrawStep> TLineStep::Clone() const {
-    return CloneOf(*this);
-}
-
 void TLineStep::Assign(const TDrawStep& source) {
     TDrawStep::Assign(source);
     if (const auto* s = OfSameClass(*this, source)) EndPoint = s->EndPoint;
-}
-
-std::unique_ptr<TDrawStep> TEllipseRect::Clone() const {
-    return CloneOf(*this);
 }
 
 void TEllipseRect::Assign(const TDrawStep& source) {
@@ -49,10 +38,6 @@ void TEllipseRect::Assign(const TDrawStep& source) {
     Outside = s->Outside;
 }
 
-std::unique_ptr<TDrawStep> TTextStep::Clone() const {
-    return CloneOf(*this);
-}
-
 void TTextStep::Assign(const TDrawStep& source) {
     TDrawStep::Assign(source);
     const auto* s = OfSameClass(*this, source);
@@ -61,10 +46,6 @@ void TTextStep::Assign(const TDrawStep& source) {
     Font = s->Font;
     // Transparent is not copied: copies are made for the editor, whose texts have no background to
     // show, so a copy keeps the new step's transparent text whatever its source says.
-}
-
-std::unique_ptr<TDrawStep> TImageStep::Clone() const {
-    return CloneOf(*this);
 }
 
 void TImageStep::Assign(const TDrawStep& source) {

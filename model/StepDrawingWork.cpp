@@ -86,11 +86,3 @@ void TEllipseRect::MoveBy(int dx, int dy) {
     EndX += dx;
     EndY += dy;
 }
-
-void TTextStep::MoveBy(int dx, int dy) {
-    TDrawStep::MoveBy(dx, dy);
-}
-
-void TImageStep::MoveBy(int dx, int dy) {
-    TDrawStep::MoveBy(dx, dy);
-}
