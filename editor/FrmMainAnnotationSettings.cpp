@@ -20,6 +20,7 @@
 #include "platform/ShortCutDispatcher.h"
 #include "platform/UpDownEdit.h"
 #include "platform/WinMath.h"
+#include "settings/FramorySettings.h"
 #include "tools/StampMenu.h"
 #include "tools/ToolIcons.h"
 
@@ -27,12 +28,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
-namespace {
-
-// The editor's own section of its settings file; the keys are data in users' files.
-const QString Section = QStringLiteral("AviSettings");
-
-} // namespace
+using FramorySettings::Section;
+namespace Keys = FramorySettings::Keys;
 
 void TFrmMain::CreateAnnotationSettingsActions() {
     auto action = [this](const char* name, const char* caption, const char* shortCut, int icon,
@@ -97,8 +94,8 @@ void TFrmMain::ColorExecute() {
                                                    : ColorDialog1.Execute(this);
     if (ok) {
         SetDrawColor(ColorDialog1.Color);
-        TIniFile(SettingsFile)
-            .WriteString(Section, QStringLiteral("DrawColor"), ColorToText(ColorDialog1.Color));
+        TIniFile ini(SettingsFile);
+        Keys::DrawColor.Write(ini, Section, ColorToText(ColorDialog1.Color));
     }
     FocusAfterDialog();
 }
@@ -112,7 +109,8 @@ void TFrmMain::PenWidthExecute() {
     if (result == mrOk) {
         DrawWidth = WidthDlg->UpDown1->Position();
         ViewCanvasPen.Width = MulDiv(DrawWidth, ZoomPercent, 100);
-        TIniFile(SettingsFile).WriteInteger(Section, QStringLiteral("DrawWidth"), DrawWidth);
+        TIniFile ini(SettingsFile);
+        Keys::DrawWidth.Write(ini, Section, DrawWidth);
     }
     FocusAfterDialog();
 }
@@ -129,7 +127,8 @@ void TFrmMain::Textstyle1Click() {
         HoldFontSize(font, dialog.MinFontSize, dialog.MaxFontSize);
         TextFont = font;
         Entry->FollowFont(TextCanvas());
-        TIniFile(SettingsFile).WriteString(Section, QStringLiteral("Font"), FontToText(font));
+        TIniFile ini(SettingsFile);
+        Keys::Font.Write(ini, Section, FontToText(font));
     }
     // Whatever the answer, a text being typed takes the font now chosen.
     if (TextEntryOpen() && Entry->Step()) Entry->Step()->Font = TextFont;

@@ -3,10 +3,10 @@
 #include "FrmMain.h"
 
 #include "PaintBox.h"
-#include "ScaledSteps.h"
 #include "cursors/CursorTable.h"
 #include "dialogs/ImageSaveDialog.h"
 #include "model/DrawSteps.h"
+#include "model/StepScaling.h"
 #include "platform/ImageSave.h"
 #include "platform/MessageDlg.h"
 #include "platform/ShortCut.h"
@@ -39,7 +39,7 @@ QImage TFrmMain::FramePicture() {
     for (int i = 0; i <= Edit.StepPos && i < steps.Count(); ++i) {
         // A stamp that cannot be drawn leaves the others in the picture; the export reports it once.
         try {
-            DrawStepScaled(*steps.GetItem(i), canvas, 100);
+            steps.GetItem(i)->DrawScaled(canvas, TStepScaling(100));
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
@@ -111,9 +111,9 @@ bool TFrmMain::AskSaveWithoutBrokenStamps(std::unordered_set<const TDrawStep*>& 
         bool found = false;
         for (int i = 0; i <= last && i < steps.Count(); ++i) {
             const TDrawStep* step = steps.GetItem(i);
-            if (!dynamic_cast<const TImageStep*>(step)) continue;
+            if (!step->DrawCanFail()) continue;
             try {
-                DrawStepScaled(*step, canvas, 100);
+                step->DrawScaled(canvas, TStepScaling(100));
             } catch (...) {
                 broken.insert(step);
                 found = true;

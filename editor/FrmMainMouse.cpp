@@ -3,9 +3,9 @@
 #include "FrmMain.h"
 
 #include "PaintBox.h"
-#include "ScaledSteps.h"
 #include "cursors/CursorTable.h"
 #include "model/DrawSteps.h"
+#include "model/StepScaling.h"
 #include "platform/ComponentTag.h"
 #include "platform/MessageDlg.h"
 #include "platform/ShortCut.h"
@@ -61,7 +61,7 @@ public:
     int ToolScale() const override { return Form.ZoomPercent; }
     QPoint ToolOrigin() const override { return Origin; }
     void DrawStep(const TDrawStep& step, Canvas& canvas) override {
-        DrawStepScaled(step, canvas, Form.ZoomPercent, Origin);
+        step.DrawScaled(canvas, TStepScaling(Form.ZoomPercent, Origin));
     }
     TToolPen StepPen() const override { return {Form.DrawColor, Form.DrawWidth}; }
     TDrawStep* AddStep(std::unique_ptr<TDrawStep> step) override {

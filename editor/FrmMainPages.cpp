@@ -4,9 +4,9 @@
 #include "FrameDecodeThread.h"
 #include "PageGeometry.h"
 #include "PaintBox.h"
-#include "ScaledSteps.h"
 #include "avi/AviReader.h"
 #include "model/DrawStep.h"
+#include "model/StepScaling.h"
 #include "platform/MessageDlg.h"
 #include "platform/WinMath.h"
 
@@ -326,7 +326,7 @@ void TFrmMain::PaintSteps(Canvas& canvas, const QPoint& origin) {
                              (StepToolsKey(canvas) * 0x9E3779B97F4A7C15ull);
     ViewCheckpoints.Paint(
         canvas, context, paintFrame, done,
-        [zoom, origin](const TDrawStep& step, Canvas& c) { DrawStepScaled(step, c, zoom, origin); },
+        [zoom, origin](const TDrawStep& step, Canvas& c) { step.DrawScaled(c, TStepScaling(zoom, origin)); },
         // A stamp whose file has gone must not keep the other steps from the view, nor bring its
         // error back at every repaint and every loop of playback.
         [this](const TDrawStep& step, std::exception_ptr error) {
