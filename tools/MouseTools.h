@@ -106,18 +106,19 @@ public:
     void DrawRubberFigure(bool rect, int x0, int y0, int x1, int y1);
     void FreeSavedPen();
 
-    // What the tool of a step drag works with: the view, the step's stored values, and the area a
-    // figure between two canvas points touches, widened by the pen's reach, shown.
+    // The view, for the tool of a step drag.
     TToolHost& ToolHost() const { return Host; }
     // A canvas coordinate as the step stores it, at 100 %.
     int StoredX(int x) const;
     int StoredY(int y) const;
+    // A new step of a tool's class, its start the press point as the step stores it.
     template <class TStep> std::unique_ptr<TStep> NewStepAt(const TToolPress& press) const {
         auto step = std::make_unique<TStep>();
         step->StartX = StoredX(press.X);
         step->StartY = StoredY(press.Y);
         return step;
     }
+    // What was drawn between two canvas points, widened by the pen's reach, reaches the screen.
     void ShowSpan(int x0, int y0, int x1, int y1, int penWidth);
 
 private:
