@@ -11,6 +11,7 @@
 #include "platform/ShortCut.h"
 #include "platform/ShortCutDispatcher.h"
 #include "platform/WinMath.h"
+#include "tools/DrawTool.h"
 #include "tools/TextEntryEdit.h"
 #include "tools/ToolChoice.h"
 #include "tools/ToolIcons.h"
@@ -25,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <ranges>
 
 // The frame view as the mouse tools' host. The view renders only what it shows; for a drag the
 // visible part is rendered once into a surface that the tools draw upon, and the view paints from
@@ -100,16 +102,10 @@ private:
 
 namespace {
 
-// The captions and shortcuts of the tool actions, in tool order. Tag = tool + 1, which is also the
-// number of the tool's view cursor.
-struct TToolCommand {
-    const char* Caption;
-    const char* ShortCut;
-};
-constexpr TToolCommand ToolCommands[] = {
-    {"&FreeHand", "Ctrl+F"}, {"&Line", "Ctrl+L"}, {"&Rectangle", "Ctrl+R"},
-    {"&Ellipse", "Ctrl+E"},  {"&Text", "Ctrl+T"},
-};
+// The tools Framory offers, in tool order.
+auto FramoryTools() {
+    return DrawTools | std::views::filter([](const TDrawToolRow& t) { return !t.DrawingWindowOnly; });
+}
 
 // Hands the window's key presses to a handler before their receivers; true from the handler eats the key.
 class TWindowKeys : public QObject {
@@ -192,17 +188,19 @@ void TFrmMain::CreateAnnotationComponents() {
 
     auto* tools = new QActionGroup(this);
     tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    for (int i = 0; i < static_cast<int>(ToolChoice::Tools.size()); ++i) {
-        const QString name = QString::fromLatin1(ToolChoice::Tools[i].Name);
-        QAction* action = NewAction(name, QString::fromLatin1(ToolCommands[i].Caption), {},
+    // Tag = tool + 1, which is also the number of the tool's view pointer.
+    for (const TDrawToolRow& t : FramoryTools()) {
+        if (!t.Name) continue;
+        const QString name = QString::fromLatin1(t.Name);
+        QAction* action = NewAction(name, QString::fromLatin1(t.Caption), {},
                                     [this, name] { DrawToolExecute(Action(name)); });
-        SetTag(action, i + 1);
+        SetTag(action, t.Tool + 1);
         action->setCheckable(true);
-        action->setIcon(ImageList3[ToolChoice::Tools[i].Plain]);
-        SetActionShortCut(action, TextToShortCut(QString::fromLatin1(ToolCommands[i].ShortCut)));
+        action->setIcon(ImageList3[t.Plain]);
+        SetActionShortCut(action, TextToShortCut(QString::fromLatin1(t.ShortCut)));
     }
     Action(QStringLiteral("FreeHand"))->setChecked(true);
-    Action(QStringLiteral("FreeHand"))->setIcon(ImageList3[ToolIcons::FreeHandChosen]);
+    Action(QStringLiteral("FreeHand"))->setIcon(ImageList3[DrawTools[dtFreeHand].Chosen]);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -223,7 +221,7 @@ void TFrmMain::CreateAnnotationComponents() {
     Images1 = new QMenu(QStringLiteral("&Images"), this);
     Images1->setObjectName(QStringLiteral("Images1"));
     Images1->menuAction()->setObjectName(QStringLiteral("Images1Item"));
-    Images1->menuAction()->setIcon(ImageList3[ToolIcons::ImageStamps]);
+    Images1->menuAction()->setIcon(ImageList3[DrawTools[dtImageStamp].Plain]);
     Images1->menuAction()->setCheckable(true);
     // The stamps' shortcuts work wherever the keyboard is in the window, not only over the view.
     addAction(Images1->menuAction());
@@ -262,9 +260,13 @@ void TFrmMain::CreatePopupMenu1Items() {
     add("Undo");
     add("Redo");
     PopupMenu1->addSeparator();
-    for (const ToolChoice::TToolImages& t : ToolChoice::Tools)
-        add(t.Name);
-    PopupMenu1->addMenu(Images1);
+    // The tools in tool order; the stamp tool's item is the menu of its pictures.
+    for (const TDrawToolRow& t : FramoryTools()) {
+        if (t.Name)
+            add(t.Name);
+        else
+            PopupMenu1->addMenu(Images1);
+    }
     PopupMenu1->addSeparator();
     add("MenuItem2");
     add("Copyscreenshot1");
