@@ -19,9 +19,6 @@ namespace {
 // A step not drawn yet is taken to cost about what a freehand stroke costs.
 constexpr double kUnknownCostMs = 0.03;
 
-// The bands of a long drawing, for each thread that draws them.
-constexpr int kBandsPerThread = 2;
-
 uint64_t Mix(uint64_t h, uint64_t v) {
     // The finaliser of splitmix64 over the running value and the next word.
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -414,18 +411,17 @@ void TPaintCheckpoints::Run(Canvas* target, const Canvas& tools, uint64_t contex
             finish(result);
             return;
         }
-        // More bands than threads: on a busy machine a thread may wait long for a core, and the
-        // others then draw the bands it would have drawn.
-        const int pieces = std::min(bands * kBandsPerThread, size.height());
-        std::vector<TRangeResult> results(size_t(pieces), TRangeResult(size_t(n - start)));
+        // Whoever is free draws the next band: a band whose thread a busy machine holds back is
+        // drawn by the calling thread once it has drawn its own.
+        std::vector<TRangeResult> results(size_t(bands), TRangeResult(size_t(n - start)));
         if (!Workers) Workers = std::make_unique<TBandWorkers>();
-        Workers->Run(pieces, bands - 1, [&](int b) {
-            const int top = size.height() * b / pieces, bottom = size.height() * (b + 1) / pieces - 1;
+        Workers->Run(bands, bands - 1, [&](int b) {
+            const int top = size.height() * b / bands, bottom = size.height() * (b + 1) / bands - 1;
             const QRect band(0, top, size.width(), bottom - top + 1);
             DrawBand(bits, bpl, size, band, true, canvas, steps, start, n, plan, draw, results[size_t(b)]);
         });
         // A step costs what its bands cost together; its error is the first band's that had one.
-        for (int b = 1; b < pieces; ++b)
+        for (int b = 1; b < bands; ++b)
             for (size_t r = 0; r < result.Ms.size(); ++r) {
                 results[0].Ms[r] += results[size_t(b)].Ms[r];
                 if (!results[0].Errors[r]) results[0].Errors[r] = results[size_t(b)].Errors[r];

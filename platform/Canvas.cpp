@@ -196,6 +196,10 @@ bool Idempotent(uint8_t mode) {
 
 void Canvas::LinesTo(const TWidePoint* points, int count) {
     if (!points || count <= 0) return;
+    if (!Reaches(points, count)) {
+        Pos = QPoint(points[count - 1].X, points[count - 1].Y);
+        return;
+    }
     const int width = Pen.Width;
     if (!Idempotent(Pen.Mode) || !PenShows()) {
         for (int i = 0; i < count; ++i) {
@@ -229,6 +233,21 @@ void Canvas::LinesTo(const TWidePoint* points, int count) {
     Pos = from;
     TSpanWriter pen(Target, ClipRegion, Pen.Mode, ToPixel(Pen.Color));
     joined.EmitTo(pen);
+}
+
+bool Canvas::Reaches(const TWidePoint* points, int count) const {
+    int64_t left = Pos.x(), right = Pos.x(), top = Pos.y(), bottom = Pos.y(), width = 1;
+    for (int i = 0; i < count; ++i) {
+        left = std::min<int64_t>(left, points[i].X);
+        right = std::max<int64_t>(right, points[i].X);
+        top = std::min<int64_t>(top, points[i].Y);
+        bottom = std::max<int64_t>(bottom, points[i].Y);
+        width = std::max<int64_t>(width, points[i].Width);
+    }
+    const int64_t reach = std::min<int64_t>(width, kMaxPenWidth);
+    const QRect bounds = Bounds();
+    return left - reach <= bounds.right() && right + reach >= bounds.left() &&
+           top - reach <= bounds.bottom() && bottom + reach >= bounds.top();
 }
 
 void Canvas::Polyline(const QPoint* points, int count) {

@@ -141,6 +141,9 @@ private:
         return ClipRegion.isEmpty() ? Target.rect() : Target.rect().intersected(ClipRegion.boundingRect());
     }
     int PenPixels() const;
+    // Whether lines from the pen position through the points can reach the rows and columns that
+    // show; a band of a long repaint meets most strokes wholly outside it.
+    bool Reaches(const TWidePoint* points, int count) const;
     bool PenShows() const;
     // The dash pattern of the one-pixel pen, or none for a solid one.
     bool Styled() const;
