@@ -2,6 +2,7 @@
 
 #include "platform/AviErrors.h"
 #include "platform/AviFile.h"
+#include "platform/BandRunner.h"
 #include "platform/CompressedAviStream.h"
 
 TAviRecordingSink::TAviRecordingSink(TVideoCompressorFactory compressors)
@@ -25,6 +26,9 @@ uint32_t TAviRecordingSink::MakeCompressedStream(uint32_t fourCC, int keyFramesE
     options.Handler = fourCC;
     options.KeyFrameEvery = keyFramesEvery;
     options.Quality = quality;
+    // At 3840 x 2160 one frame's compression alone takes a thread most of a 33 ms grab period on a busy
+    // machine; in bands on a few threads it gets a share of the cores for each.
+    options.HelperThreads = BandHelpersForThisMachine();
     Stream = std::make_unique<TCompressedAviStream>(*File, options, Compressors);
     return AVIERR_OK;
 }

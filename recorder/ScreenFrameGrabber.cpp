@@ -1,5 +1,6 @@
 #include "ScreenFrameGrabber.h"
 
+#include "platform/BandRunner.h"
 #include "platform/PointerOverlay.h"
 #include "platform/X11PointerReader.h"
 #include "platform/X11ScreenGrabber.h"
@@ -12,7 +13,8 @@ constexpr int FrameBits = 32;
 } // namespace
 
 TScreenFrameGrabber::TScreenFrameGrabber()
-    : Screen(std::make_unique<X11ScreenGrabber>()), Pointer(std::make_unique<X11PointerReader>()) {}
+    : Screen(std::make_unique<X11ScreenGrabber>()), Pointer(std::make_unique<X11PointerReader>()),
+      Rows(std::make_unique<TBandRunner>(BandHelpersForThisMachine())) {}
 
 TScreenFrameGrabber::~TScreenFrameGrabber() = default;
 
@@ -48,7 +50,7 @@ TPackedDib TScreenFrameGrabber::GrabFrame(const QRect& rect, bool recordCursor, 
                 DrawPointer(frame, pos, *pointer);
         }
     }
-    TPackedDib block = MakeDIB(frame, FrameBits, std::move(Spare));
+    TPackedDib block = MakeDIB(frame, FrameBits, std::move(Spare), Rows.get());
     if (!block) PendingError = "Error capturing a frame!";
     return block;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class TBandRunner;
 class X11PointerReader;
 class X11ScreenGrabber;
 
@@ -26,4 +27,7 @@ private:
     QString PendingError;
     // The block of an earlier frame, whose memory the next frame fills.
     TPackedDib Spare;
+    // Copies a frame into its block in bands: at 3840 x 2160 the copy on one thread of a busy machine
+    // takes about half a 33 ms grab period, and the next grab waits for it.
+    std::unique_ptr<TBandRunner> Rows;
 };
