@@ -43,6 +43,13 @@ uint32_t TAviRecordingSink::Write(int position, const TPackedDib& block) {
     return Stream->Write(position, block.Bits(), block.BitsSize());
 }
 
+uint32_t TAviRecordingSink::WritePixels(int position, const QImage& pixels) {
+    if (!Stream) return AVIERR_BADHANDLE;
+    if (pixels.format() != QImage::Format_RGB32) return TRecordingSink::WritePixels(position, pixels);
+    return Stream->WriteTopDown(position, pixels.constBits(), pixels.bytesPerLine(), pixels.width(),
+                                pixels.height());
+}
+
 uint32_t TAviRecordingSink::Close() {
     Stream.reset();
     return File->IsOpen() ? File->Close() : AVIERR_OK;

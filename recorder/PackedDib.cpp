@@ -1,20 +1,13 @@
 #include "recorder/PackedDib.h"
 
-#include "platform/BandRunner.h"
 #include "platform/OpaquePixels.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
 #include <new>
 
 namespace {
-
-// Bands of a banded conversion: several per thread, so that a thread left without a core for a while
-// holds up only a small one; and not so thin that handing them out costs more than converting them.
-constexpr int BandsPerThread = 4;
-constexpr int MinRowsPerBand = 16;
 
 using TColorTable = std::array<std::uint32_t, 256>; // entries 0x00RRGGBB: blue, green, red, 0 in memory
 
@@ -150,7 +143,7 @@ bool IsSupportedDepth(int bits) {
 
 } // namespace
 
-TPackedDib MakeDIB(const QImage& bitmap, int bits, TPackedDib reuse, TBandRunner* rows) {
+TPackedDib MakeDIB(const QImage& bitmap, int bits, TPackedDib reuse) {
     if (bitmap.isNull() || !IsSupportedDepth(bits)) return {};
     const int width = bitmap.width();
     const int height = bitmap.height();
@@ -191,24 +184,14 @@ TPackedDib MakeDIB(const QImage& bitmap, int bits, TPackedDib reuse, TBandRunner
         std::memcpy(table, blackWhite, sizeof blackWhite);
     }
 
-    std::uint8_t* const pixels = block.Block.get() + formatSize;
-    const auto convertRows = [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            std::uint8_t* row = pixels + std::size_t(y) * std::size_t(rowBytes);
-            // Sub-byte depths OR their pixels in; every depth leaves its padding at zero.
-            const std::size_t used = bits < 8 ? 0 : std::size_t(width) * std::size_t(bits / 8);
-            std::memset(row + used, 0, std::size_t(rowBytes) - used);
-            ConvertRow(reinterpret_cast<const std::uint32_t*>(source.constScanLine(height - 1 - y)), row,
-                       width, bits);
-        }
-    };
-    if (rows && rows->Threads() > 1 && height >= MinRowsPerBand * 2) {
-        const int bands = std::min(rows->Threads() * BandsPerThread, height / MinRowsPerBand);
-        rows->Run(bands, [&](int i) {
-            convertRows(int(std::int64_t(height) * i / bands), int(std::int64_t(height) * (i + 1) / bands));
-        });
-    } else {
-        convertRows(0, height);
+    std::uint8_t* rows = block.Block.get() + formatSize;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = rows + std::size_t(y) * std::size_t(rowBytes);
+        // Sub-byte depths OR their pixels in; every depth leaves its padding at zero.
+        const std::size_t used = bits < 8 ? 0 : std::size_t(width) * std::size_t(bits / 8);
+        std::memset(row + used, 0, std::size_t(rowBytes) - used);
+        ConvertRow(reinterpret_cast<const std::uint32_t*>(source.constScanLine(height - 1 - y)), row, width,
+                   bits);
     }
     return block;
 }

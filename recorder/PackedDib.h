@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <memory>
 
-class TBandRunner;
-
 // A packed bitmap block: one contiguous buffer holding the bitmap-info header, the colour table
 // (2^bits entries at 8 bits per pixel or fewer, none above) and the pixel rows, bottom-up, each padded
 // to whole 32-bit words. This is the form in which both programs hand a frame to the AVI file
@@ -38,7 +36,7 @@ public:
     std::size_t BitsSize() const { return Header().biSizeImage; }
 
 private:
-    friend TPackedDib MakeDIB(const QImage& bitmap, int bits, TPackedDib reuse, TBandRunner* rows);
+    friend TPackedDib MakeDIB(const QImage& bitmap, int bits, TPackedDib reuse);
     friend void FreeDIB(TPackedDib& block);
 
     std::unique_ptr<std::uint8_t[]> Block;
@@ -53,8 +51,7 @@ private:
 // A block given as reuse whose size is the one needed lends its memory to the new block: a recording
 // makes one block per frame, and fresh memory of a frame's size costs a page fault for every 4 KiB of
 // it (a 1080p frame about 2,000, seen to cost more than the encoder on a virtual machine).
-// With rows, the rows are converted in bands on its threads: the same block, sooner.
-TPackedDib MakeDIB(const QImage& bitmap, int bits, TPackedDib reuse, TBandRunner* rows = nullptr);
+TPackedDib MakeDIB(const QImage& bitmap, int bits, TPackedDib reuse);
 inline TPackedDib MakeDIB(const QImage& bitmap, int bits) {
     return MakeDIB(bitmap, bits, TPackedDib());
 }

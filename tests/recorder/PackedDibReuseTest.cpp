@@ -1,7 +1,5 @@
 #include "recorder/PackedDib.h"
 
-#include "platform/BandRunner.h"
-
 #include <QImage>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -47,20 +45,4 @@ TEST(PackedDibReuse, ABlockOfAnotherSizeIsNotUsed) {
     EXPECT_EQ(made.Header().biWidth, 8);
     TPackedDib otherDepth = MakeDIB(now, 24);
     EXPECT_TRUE(SameBytes(MakeDIB(now, 32, std::move(otherDepth)), MakeDIB(now, 32)));
-}
-
-// A frame copied in bands on several threads is the block one thread makes, at every depth and for
-// heights that do and do not split evenly, with a reused block as with fresh memory.
-TEST(PackedDibReuse, BandsOnSeveralThreadsMakeTheSameBlock) {
-    TBandRunner rows(3);
-    for (int height : {1, 31, 32, 33, 97, 540})
-        for (int bits : {32, 24, 16, 8, 4, 1}) {
-            const QImage now = Picture(37, height, height + bits);
-            const TPackedDib expected = MakeDIB(now, bits);
-            EXPECT_TRUE(SameBytes(MakeDIB(now, bits, TPackedDib(), &rows), expected))
-                << height << " rows, " << bits;
-            TPackedDib old = MakeDIB(Picture(37, height, 7), bits);
-            EXPECT_TRUE(SameBytes(MakeDIB(now, bits, std::move(old), &rows), expected))
-                << height << " rows, " << bits;
-        }
 }
