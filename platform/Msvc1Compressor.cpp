@@ -8,7 +8,7 @@ namespace {
 class TMsvc1Compressor : public TVideoCompressor {
 public:
     TMsvc1Compressor(int width, int height, const TCompressOptions& options)
-        : Encoder(width, height, options.Quality, options.KeyFrameEvery) {}
+        : Encoder(width, height, options.Quality, options.KeyFrameEvery, options.HelperThreads) {}
     uint32_t FourCC() const override { return MsVideo1FourCC; }
     int BitCount() const override { return 16; }
     int PaddedWidth() const override { return Encoder.PaddedWidth(); }

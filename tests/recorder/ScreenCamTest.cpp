@@ -704,3 +704,104 @@ TEST(ScreenCam, AnExceptionInAWriteEndsTheRecordingWithAnError) {
     EXPECT_EQ(rig.Positions(), std::vector<int>({0, 1}));
     EXPECT_EQ(ended.FramesWritten, 2);
 }
+
+namespace {
+
+// Grabs into two pictures of its own by turns, as the screen grabber does, and leaves each frame there:
+// the grab number in every pixel. A frame that finds its picture grabbed into again before its write
+// has ended counts as overwritten.
+class TTwoPictureGrabber : public TFrameGrabber {
+public:
+    struct TShared {
+        std::atomic<int> Overwritten{0};
+        std::atomic<int> Discarded{0};
+    };
+    class TInPlace : public TPendingBlock {
+    public:
+        TInPlace(const QImage& picture, int grab, TShared& shared)
+            : Picture(picture), Grab(grab), Shared(shared) {}
+        ~TInPlace() override {
+            if (Picture.pixel(0, 0) != Value(Grab)) ++Shared.Overwritten;
+        }
+        const QImage& Pixels() const override { return Picture; }
+        TPackedDib Make() override { return MakeDIB(Picture, 32); }
+        TPackedDib Unmade() override {
+            ++Shared.Discarded;
+            return {};
+        }
+
+    private:
+        QImage Picture; // shares the grabber's memory
+        int Grab;
+        TShared& Shared;
+    };
+
+    TTwoPictureGrabber(std::shared_ptr<TFakeClock> clock, std::shared_ptr<TShared> shared)
+        : Clock(std::move(clock)), Shared(std::move(shared)) {}
+    static QRgb Value(int grab) { return 0xFF000000u | QRgb(grab); }
+    TPackedDib GrabFrame(const QRect& rect, bool recordCursor, bool showClicks) override {
+        return Grab(rect, recordCursor, showClicks).TakeBlock();
+    }
+    TGrabbedFrame Grab(const QRect&, bool, bool) override {
+        Clock->Advance(5);
+        const int grab = Grabs++;
+        // Written into the memory itself, as the X server writes a shared segment: a picture that
+        // detached on writing would leave the frame before its own copy.
+        QRgb* memory = Memory[grab % 2];
+        std::fill(memory, memory + 16, Value(grab));
+        const QImage picture(reinterpret_cast<uchar*>(memory), 4, 4, 16, QImage::Format_RGB32);
+        return TGrabbedFrame(std::make_unique<TInPlace>(picture, grab, *Shared));
+    }
+
+private:
+    std::shared_ptr<TFakeClock> Clock;
+    std::shared_ptr<TShared> Shared;
+    QRgb Memory[2][16] = {};
+    int Grabs = 0;
+};
+
+// Takes frames as their pixels, slowly, noting the grab each one shows.
+class TPixelSink : public TFakeSink {
+public:
+    TPixelSink(std::shared_ptr<TSinkLog> log, std::shared_ptr<std::vector<int>> shown)
+        : TFakeSink(std::move(log)), Shown(std::move(shown)) {}
+    uint32_t WritePixels(int position, const QImage& pixels) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        {
+            std::lock_guard lock(Log->M);
+            Shown->push_back(int(pixels.pixel(3, 3) & 0xFFFFFF));
+        }
+        return Write(position, MakeDIB(pixels, 32));
+    }
+    std::shared_ptr<std::vector<int>> Shown;
+};
+
+} // namespace
+
+// A grabber that leaves each frame where it grabbed it lends that memory until its grab after next:
+// the loop writes the frame (in place, through the sink's WritePixels) before it grabs there again, so
+// every frame written shows its own grab, each position once and in order.
+TEST(ScreenCam, FramesLeftWhereTheyWereGrabbedAreWrittenBeforeTheirMemoryIsGrabbedInto) {
+    TRig rig;
+    auto shared = std::make_shared<TTwoPictureGrabber::TShared>();
+    auto shown = std::make_shared<std::vector<int>>();
+    TRecorderSeams seams = rig.Seams();
+    seams.MakeGrabber = [clock = rig.Clock, shared] {
+        return std::make_unique<TTwoPictureGrabber>(clock, shared);
+    };
+    seams.MakeSink = [log = rig.Log, shown] { return std::make_unique<TPixelSink>(log, shown); };
+    TScreenCam cam(nullptr, seams);
+    ASSERT_TRUE(cam.StartRecording(nullptr, "/tmp/x.avi"));
+    ASSERT_TRUE(WaitForPositions(rig, 20));
+    cam.Stop();
+    ASSERT_TRUE(cam.WaitForWorker(5000));
+    EXPECT_EQ(shared->Overwritten.load(), 0);
+    const std::vector<int> positions = rig.Positions();
+    std::lock_guard lock(rig.Log->M);
+    ASSERT_EQ(shown->size(), positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        EXPECT_EQ(positions[i], int(i));
+        // The first grab only fixes the format: the frame at position i is grab i + 1.
+        EXPECT_EQ((*shown)[i], int(i) + 1) << "position " << i;
+    }
+}
