@@ -3,13 +3,13 @@
 #include "platform/AviChunkIndex.h"
 #include "platform/AviErrors.h"
 #include "platform/AviFrameDecoder.h"
+#include "platform/FileDescriptor.h"
 
 #include <QFile>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,7 +29,7 @@ int FrameDelayOf(std::uint32_t scale, std::uint32_t rate) {
 } // namespace
 
 struct TAVIFile::TImpl {
-    int Fd = -1;
+    TFileDescriptor Fd;
     TAviFrameDecoder Decoder;
     QImage FrameBitmap;
     QString FileName;
@@ -47,8 +47,7 @@ struct TAVIFile::TImpl {
 
     void Close() {
         Decoder.Close();
-        if (Fd >= 0) ::close(Fd);
-        Fd = -1;
+        Fd.Reset();
         Opened = false;
         FrameDelay = 0;
         FrameCount = 0;
@@ -61,11 +60,11 @@ struct TAVIFile::TImpl {
     }
 
     // Takes the open file fd, whose stream has layout: the decoder and the values. Raises as Open does.
-    void Start(int fd, TAviStreamLayout layout) {
-        Fd = fd;
+    void Start(TFileDescriptor fd, TAviStreamLayout layout) {
+        Fd = std::move(fd);
         const std::uint32_t scale = layout.Scale, rate = layout.Rate;
         Layout = layout;
-        if (const AviResult result = Decoder.Open(fd, std::move(layout))) {
+        if (const AviResult result = Decoder.Open(Fd.Get(), std::move(layout))) {
             Close();
             RaiseOpenError(result);
         }
@@ -93,23 +92,19 @@ void TAVIFile::Open(const QString& fileName) {
     const QByteArray path = QFile::encodeName(fileName);
     if (path.isEmpty()) RaiseOpenError(AVIERR_FILEOPEN);
     // Without blocking: a FIFO named as the file would otherwise wait for a writer for ever.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) RaiseOpenError(AviReadResult(-errno));
+    TFileDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid()) RaiseOpenError(AviReadResult(-errno));
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        RaiseOpenError(AVIERR_BADFORMAT);
-    }
-    Impl->Fd = fd;
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) RaiseOpenError(AVIERR_BADFORMAT);
     Impl->Identity = st;
 
     TAviStreamLayout layout;
-    TAviFileBytes bytes(fd);
+    TAviFileBytes bytes(fd.Get());
     if (const AviResult result = ReadAviStreamLayout(bytes, layout)) {
         Impl->Close();
         RaiseOpenError(result);
     }
-    Impl->Start(fd, std::move(layout));
+    Impl->Start(std::move(fd), std::move(layout));
 }
 
 void TAVIFile::OpenSameFileAs(const TAVIFile& other) {
@@ -117,9 +112,9 @@ void TAVIFile::OpenSameFileAs(const TAVIFile& other) {
     Impl->FileName = other.Impl->FileName;
     if (!other.Impl->Opened) RaiseOpenError(AVIERR_FILEOPEN);
     // The descriptor's position is never used (every read says where), so the two may share it.
-    const int fd = ::fcntl(other.Impl->Fd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) RaiseOpenError(AviReadResult(-errno));
-    Impl->Start(fd, other.Impl->Layout);
+    TFileDescriptor fd(::fcntl(other.Impl->Fd.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!fd.Valid()) RaiseOpenError(AviReadResult(-errno));
+    Impl->Start(std::move(fd), other.Impl->Layout);
     // The same file as the other reader's, so a change under it is judged against the same start.
     Impl->Identity = other.Impl->Identity;
 }
@@ -176,10 +171,10 @@ const QString& TAVIFile::FileName() const {
 }
 
 TAviSourceState TAVIFile::SourceState() const {
-    if (Impl->Fd < 0) return TAviSourceState::Unchanged;
+    if (!Impl->Fd.Valid()) return TAviSourceState::Unchanged;
     const struct stat& was = Impl->Identity;
     struct stat now {};
-    if (::fstat(Impl->Fd, &now) != 0 || now.st_size != was.st_size ||
+    if (::fstat(Impl->Fd.Get(), &now) != 0 || now.st_size != was.st_size ||
         now.st_mtim.tv_sec != was.st_mtim.tv_sec || now.st_mtim.tv_nsec != was.st_mtim.tv_nsec)
         return TAviSourceState::Changed;
     // A name that leads nowhere any more holds nobody's file.

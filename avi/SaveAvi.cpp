@@ -2,8 +2,8 @@
 
 #include "platform/AviErrors.h"
 #include "platform/AviFile.h"
-#include "platform/BitmapInfoHeader.h"
 #include "platform/CompressedAviStream.h"
+#include "platform/MsVideo1Code.h"
 #include "platform/Msvc1Compressor.h"
 #include "platform/Screen.h"
 #include "recorder/PackedDib.h"
@@ -31,7 +31,7 @@ QImage AtStreamSize(const QImage& bitmap, int width, int height) {
 
 } // namespace
 
-TSaveAvi::TSaveAvi() : BitsPerPixel(ScreenBitsPerPixel()), Compressor(MakeFourCC('M', 'S', 'V', 'C')) {}
+TSaveAvi::TSaveAvi() : BitsPerPixel(ScreenBitsPerPixel()), Compressor(MsVideo1FourCC) {}
 
 TSaveAvi::~TSaveAvi() {
     Close();

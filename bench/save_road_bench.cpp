@@ -10,9 +10,9 @@
 #include "avi/SaveAvi.h"
 #include "editor/EditList.h"
 #include "editor/SaveEditList.h"
-#include "editor/ScaledSteps.h"
 #include "model/EllipseRect.h"
 #include "model/LineStep.h"
+#include "model/StepScaling.h"
 #include "model/TextStep.h"
 #include "platform/Canvas.h"
 #include "support/BusyLoad.h"
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
         Canvas canvas(frame);
         canvas.Brush.Style = TBrushStyle::bsClear;
         for (int i = 0; i < steps.Count(); ++i)
-            DrawStepScaled(*steps.GetItem(i), canvas, 100);
+            steps.GetItem(i)->DrawScaled(canvas, TStepScaling(100));
     };
     Clock::time_point lastStep = Clock::now();
     double longestGap = 0;

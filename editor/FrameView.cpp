@@ -3,20 +3,20 @@
 
 #include "EditList.h"
 #include "PaintBox.h"
-#include "ScaledSteps.h"
 #include "cursors/CursorTable.h"
 #include "model/DrawStep.h"
+#include "model/StepScaling.h"
 #include "platform/MessageDlg.h"
 #include "platform/ShortCutDispatcher.h"
 #include "platform/WinMath.h"
 
 #include <QAction>
-#include <QWidget>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QWidget>
 
 TFrameView::TFrameView(TFrameViewOwner& owner, QWidget* window, QScrollArea* box, TEditList& edit,
                        const QString& settingsFile, const QString& programFolder)
@@ -111,7 +111,7 @@ void TFrameView::PaintSteps(Canvas& canvas, const QPoint& origin) {
                              (StepToolsKey(canvas) * 0x9E3779B97F4A7C15ull);
     ViewCheckpoints.Paint(
         canvas, context, paintFrame, done,
-        [zoom, origin](const TDrawStep& step, Canvas& c) { DrawStepScaled(step, c, zoom, origin); },
+        [zoom, origin](const TDrawStep& step, Canvas& c) { step.DrawScaled(c, TStepScaling(zoom, origin)); },
         // A stamp whose file has gone must not keep the other steps from the view, nor bring its
         // error back at every repaint and every loop of playback.
         [this](const TDrawStep& step, std::exception_ptr error) {

@@ -4,10 +4,10 @@
 
 #include "EditList.h"
 #include "PaintBox.h"
-#include "ScaledSteps.h"
 #include "cursors/CursorTable.h"
 #include "dialogs/ImageSaveDialog.h"
 #include "model/DrawSteps.h"
+#include "model/StepScaling.h"
 #include "platform/ImageSave.h"
 #include "platform/MessageDlg.h"
 #include "platform/ShortCut.h"
@@ -40,7 +40,7 @@ QImage TFrameView::FramePicture() {
     for (int i = 0; i <= Edit.StepPos && i < steps.Count(); ++i) {
         // A stamp that cannot be drawn leaves the others in the picture; the export reports it once.
         try {
-            DrawStepScaled(*steps.GetItem(i), canvas, 100);
+            steps.GetItem(i)->DrawScaled(canvas, TStepScaling(100));
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }

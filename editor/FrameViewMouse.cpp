@@ -4,14 +4,15 @@
 
 #include "EditList.h"
 #include "PaintBox.h"
-#include "ScaledSteps.h"
 #include "cursors/CursorTable.h"
 #include "model/DrawSteps.h"
+#include "model/StepScaling.h"
 #include "platform/ComponentTag.h"
 #include "platform/MessageDlg.h"
 #include "platform/ShortCut.h"
 #include "platform/ShortCutDispatcher.h"
 #include "platform/WinMath.h"
+#include "tools/DrawTool.h"
 #include "tools/TextEntryEdit.h"
 #include "tools/ToolChoice.h"
 #include "tools/ToolIcons.h"
@@ -26,19 +27,14 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <ranges>
 
 namespace {
 
-// The captions and shortcuts of the tool actions, in tool order. Tag = tool + 1, which is also the
-// number of the tool's view cursor.
-struct TToolCommand {
-    const char* Caption;
-    const char* ShortCut;
-};
-constexpr TToolCommand ToolCommands[] = {
-    {"&FreeHand", "Ctrl+F"}, {"&Line", "Ctrl+L"}, {"&Rectangle", "Ctrl+R"},
-    {"&Ellipse", "Ctrl+E"},  {"&Text", "Ctrl+T"},
-};
+// The tools Framory offers, in tool order.
+auto FramoryTools() {
+    return DrawTools | std::views::filter([](const TDrawToolRow& t) { return !t.DrawingWindowOnly; });
+}
 
 // Hands the window's key presses to a handler before their receivers; true from the handler eats the key.
 class TWindowKeys : public QObject {
@@ -108,7 +104,7 @@ void TFrameView::ShowArea(const QRect& area) {
 }
 
 void TFrameView::DrawStep(const TDrawStep& step, Canvas& canvas) {
-    DrawStepScaled(step, canvas, ZoomPercent, SurfaceOrigin);
+    step.DrawScaled(canvas, TStepScaling(ZoomPercent, SurfaceOrigin));
 }
 
 TDrawStep* TFrameView::AddStep(std::unique_ptr<TDrawStep> step) {
@@ -174,17 +170,19 @@ void TFrameView::CreateComponents() {
 
     auto* tools = new QActionGroup(this);
     tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    for (int i = 0; i < static_cast<int>(ToolChoice::Tools.size()); ++i) {
-        const QString name = QString::fromLatin1(ToolChoice::Tools[i].Name);
-        QAction* action = Owner.NewAction(name, QString::fromLatin1(ToolCommands[i].Caption), {},
+    // Tag = tool + 1, which is also the number of the tool's view pointer.
+    for (const TDrawToolRow& t : FramoryTools()) {
+        if (!t.Name) continue;
+        const QString name = QString::fromLatin1(t.Name);
+        QAction* action = Owner.NewAction(name, QString::fromLatin1(t.Caption), {},
                                           [this, name] { DrawToolExecute(Action(name)); });
-        SetTag(action, i + 1);
+        SetTag(action, t.Tool + 1);
         action->setCheckable(true);
-        action->setIcon(ImageList3[ToolChoice::Tools[i].Plain]);
-        SetActionShortCut(action, TextToShortCut(QString::fromLatin1(ToolCommands[i].ShortCut)));
+        action->setIcon(ImageList3[t.Plain]);
+        SetActionShortCut(action, TextToShortCut(QString::fromLatin1(t.ShortCut)));
     }
     Action(QStringLiteral("FreeHand"))->setChecked(true);
-    Action(QStringLiteral("FreeHand"))->setIcon(ImageList3[ToolIcons::FreeHandChosen]);
+    Action(QStringLiteral("FreeHand"))->setIcon(ImageList3[DrawTools[dtFreeHand].Chosen]);
 
     PopupMenu2 = new QMenu(Window);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -205,7 +203,7 @@ void TFrameView::CreateComponents() {
     Images1 = new QMenu(QStringLiteral("&Images"), Window);
     Images1->setObjectName(QStringLiteral("Images1"));
     Images1->menuAction()->setObjectName(QStringLiteral("Images1Item"));
-    Images1->menuAction()->setIcon(ImageList3[ToolIcons::ImageStamps]);
+    Images1->menuAction()->setIcon(ImageList3[DrawTools[dtImageStamp].Plain]);
     Images1->menuAction()->setCheckable(true);
     // The stamps' shortcuts work wherever the keyboard is in the window, not only over the view.
     Window->addAction(Images1->menuAction());
@@ -245,9 +243,13 @@ void TFrameView::CreatePopupMenu1Items() {
     add("Undo");
     add("Redo");
     PopupMenu1->addSeparator();
-    for (const ToolChoice::TToolImages& t : ToolChoice::Tools)
-        add(t.Name);
-    PopupMenu1->addMenu(Images1);
+    // The tools in tool order; the stamp tool's item is the menu of its pictures.
+    for (const TDrawToolRow& t : FramoryTools()) {
+        if (t.Name)
+            add(t.Name);
+        else
+            PopupMenu1->addMenu(Images1);
+    }
     PopupMenu1->addSeparator();
     add("MenuItem2");
     add("Copyscreenshot1");

@@ -21,6 +21,7 @@
 #include "platform/ShortCutDispatcher.h"
 #include "platform/UpDownEdit.h"
 #include "platform/WinMath.h"
+#include "settings/FramorySettings.h"
 #include "tools/StampMenu.h"
 #include "tools/ToolIcons.h"
 
@@ -28,13 +29,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
-namespace {
-
-// The editor's own section of its settings file; the keys are data in users' files.
-const QString Section = QStringLiteral("AviSettings");
-const QString DefaultFont = QStringLiteral("\"Times New Roman\";14;clBlack;Bold");
-
-} // namespace
+using FramorySettings::Section;
+namespace Keys = FramorySettings::Keys;
 
 void TFrameView::CreateAnnotationSettingsActions() {
     auto action = [this](const char* name, const char* caption, const char* shortCut, int icon,
@@ -76,16 +72,10 @@ void TFrameView::ReadSettings() {
     const TIniFile ini(SettingsFile);
     // A colour text that does not read must not cost the rest of the settings or the file named on
     // the command line: the default colour is taken instead.
-    TColor color = clBlack;
-    try {
-        color = TextToColor(ini.ReadString(Section, QStringLiteral("DrawColor"), QStringLiteral("clBlack")));
-    } catch (const EConvertError&) {
-        color = clBlack;
-    }
-    SetDrawColor(color);
-    TextToFont(ini.ReadString(Section, QStringLiteral("Font"), DefaultFont), TextFont);
+    SetDrawColor(FramorySettings::ReadDrawColor(ini));
+    TextToFont(Keys::Font.Read(ini, Section), TextFont);
     ViewFont = TextFont;
-    DrawWidth = ini.ReadInteger(Section, QStringLiteral("DrawWidth"), 3);
+    DrawWidth = Keys::DrawWidth.Read(ini, Section);
     LoadStamps();
 }
 
@@ -119,8 +109,8 @@ void TFrameView::ColorExecute() {
                                                    : ColorDialog1.Execute(Window);
     if (ok) {
         SetDrawColor(ColorDialog1.Color);
-        TIniFile(SettingsFile)
-            .WriteString(Section, QStringLiteral("DrawColor"), ColorToText(ColorDialog1.Color));
+        TIniFile ini(SettingsFile);
+        Keys::DrawColor.Write(ini, Section, ColorToText(ColorDialog1.Color));
     }
     FocusAfterDialog();
 }
@@ -134,7 +124,8 @@ void TFrameView::PenWidthExecute() {
     if (result == mrOk) {
         DrawWidth = WidthDlg->UpDown1->Position();
         ViewCanvasPen.Width = MulDiv(DrawWidth, ZoomPercent, 100);
-        TIniFile(SettingsFile).WriteInteger(Section, QStringLiteral("DrawWidth"), DrawWidth);
+        TIniFile ini(SettingsFile);
+        Keys::DrawWidth.Write(ini, Section, DrawWidth);
     }
     FocusAfterDialog();
 }
@@ -151,7 +142,8 @@ void TFrameView::Textstyle1Click() {
         HoldFontSize(font, dialog.MinFontSize, dialog.MaxFontSize);
         TextFont = font;
         Entry->FollowFont(TextCanvas());
-        TIniFile(SettingsFile).WriteString(Section, QStringLiteral("Font"), FontToText(font));
+        TIniFile ini(SettingsFile);
+        Keys::Font.Write(ini, Section, FontToText(font));
     }
     // Whatever the answer, a text being typed takes the font now chosen.
     if (TextEntryOpen() && Entry->Step()) Entry->Step()->Font = TextFont;

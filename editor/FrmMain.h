@@ -2,6 +2,7 @@
 
 #include "EditList.h"
 #include "FrameView.h"
+#include "PageGeometry.h"
 #include "dialogs/FileOpenDialog.h"
 #include "dialogs/FileSaveDialog.h"
 
@@ -50,7 +51,7 @@ class TFrmMain : public QMainWindow, private TFrameViewOwner {
     Q_OBJECT
 public:
     static constexpr int HelpContextId = 3100;
-    static constexpr int PageSize = 12;
+    static constexpr int PageSize = PageGeometry::Cells;
 
     // The window on the program's settings file, opening the first argument of the program's command
     // line when it names a file.

@@ -20,6 +20,7 @@
 #include "platform/Screen.h"
 #include "platform/ShortCutDispatcher.h"
 #include "platform/UpDownEdit.h"
+#include "settings/FramorySettings.h"
 #include "settings/IniFileName.h"
 
 #include <QAction>
@@ -41,9 +42,7 @@
 
 namespace {
 
-const QString Section = QStringLiteral("AviSettings");
 const QString WindowCaption = QStringLiteral("Tavelin 3 AVI Editor");
-constexpr int ToolCursorCount = 6;
 
 } // namespace
 
@@ -100,25 +99,27 @@ void TFrmMain::FormCreate(const QStringList& arguments) {
 }
 
 void TFrmMain::ReadSettings() {
+    using namespace FramorySettings;
     View->ReadSettings();
     const TIniFile ini(SettingsFile);
     const QSize screen = ScreenSize();
-    const int width = ini.ReadInteger(Section, QStringLiteral("Width"), 800);
-    const int height = ini.ReadInteger(Section, QStringLiteral("Height"), 600);
+    const int width = Keys::Width.Read(ini, Section);
+    const int height = Keys::Height.Read(ini, Section);
     resize(width, height);
-    int top = ini.ReadInteger(Section, QStringLiteral("Top"), (screen.height() - height) / 2);
-    int left = ini.ReadInteger(Section, QStringLiteral("Left"), (screen.width() - width) / 2);
-    SavePath = ini.ReadString(Section, QStringLiteral("SavePath"), GetMyPicturesFolder());
+    int top = ini.ReadInteger(Section, Keys::Top.Name, (screen.height() - height) / 2);
+    int left = ini.ReadInteger(Section, Keys::Left.Name, (screen.width() - width) / 2);
+    SavePath = ini.ReadString(Section, Keys::SavePath.Name, GetMyPicturesFolder());
     if (top < 0) top = 0;
     if (left < 0) left = 0;
     // Placement is kept relative to the primary monitor, wherever it lies on the desktop.
     move(ScreenRect().topLeft() + QPoint(left, top));
-    Panel2->resize(ini.ReadInteger(Section, QStringLiteral("PanelWidth"), 400), Panel2->height());
+    Panel2->resize(Keys::PanelWidth.Read(ini, Section), Panel2->height());
     Splitter1->setSizes({Panel2->width(), qMax(0, width - Panel2->width())});
-    if (ini.ReadBool(Section, QStringLiteral("Maximized"), false)) setWindowState(Qt::WindowMaximized);
+    if (Keys::Maximized.Read(ini, Section)) setWindowState(Qt::WindowMaximized);
 }
 
 void TFrmMain::WriteSettings() {
+    using namespace FramorySettings;
     TIniFile ini(SettingsFile);
     // A file that could not be read was reported at start and is left as it is: every write to it
     // would be refused with the same message once more.
@@ -126,13 +127,13 @@ void TFrmMain::WriteSettings() {
     // The restored placement, also when the window is maximised: the next start restores it.
     const QRect normal = (isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size()))
                              .translated(-ScreenRect().topLeft());
-    ini.WriteInteger(Section, QStringLiteral("Width"), normal.width());
-    ini.WriteInteger(Section, QStringLiteral("Height"), normal.height());
-    ini.WriteInteger(Section, QStringLiteral("Top"), normal.top());
-    ini.WriteInteger(Section, QStringLiteral("Left"), normal.left());
-    ini.WriteInteger(Section, QStringLiteral("PanelWidth"), Panel2->width());
-    ini.WriteBool(Section, QStringLiteral("Maximized"), isMaximized());
-    ini.WriteString(Section, QStringLiteral("SavePath"), SavePath);
+    Keys::Width.Write(ini, Section, normal.width());
+    Keys::Height.Write(ini, Section, normal.height());
+    Keys::Top.Write(ini, Section, normal.top());
+    Keys::Left.Write(ini, Section, normal.left());
+    Keys::PanelWidth.Write(ini, Section, Panel2->width());
+    Keys::Maximized.Write(ini, Section, isMaximized());
+    Keys::SavePath.Write(ini, Section, SavePath);
 }
 
 void TFrmMain::FormDestroy() {

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -60,19 +61,14 @@ void TFrmMain::UpDown4ChangingEx(int newValue) {
     if (SyncingFrameEdit) return;
     const bool before = SyncingFrameEdit;
     SyncingFrameEdit = true;
-    try {
-        int v = static_cast<int16_t>(newValue);
-        if (v > Edit.EditFrameCount)
-            v = Edit.EditFrameCount;
-        else if (v <= 0)
-            v = 1;
-        Edit4->setText(QString::number(v));
-        Edit4->end(false);
-    } catch (...) {
-        SyncingFrameEdit = before;
-        throw;
-    }
-    SyncingFrameEdit = before;
+    const auto restore = qScopeGuard([&] { SyncingFrameEdit = before; });
+    int v = static_cast<int16_t>(newValue);
+    if (v > Edit.EditFrameCount)
+        v = Edit.EditFrameCount;
+    else if (v <= 0)
+        v = 1;
+    Edit4->setText(QString::number(v));
+    Edit4->end(false);
 }
 
 void TFrmMain::Edit4Change() {

@@ -4,9 +4,9 @@
 #include "FrameDecodeThread.h"
 #include "PageGeometry.h"
 #include "PaintBox.h"
-#include "ScaledSteps.h"
 #include "avi/AviReader.h"
 #include "model/DrawStep.h"
+#include "model/StepScaling.h"
 #include "platform/MessageDlg.h"
 #include "platform/WinMath.h"
 

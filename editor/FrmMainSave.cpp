@@ -4,10 +4,10 @@
 
 #include "PaintBox.h"
 #include "SaveEditList.h"
-#include "ScaledSteps.h"
 #include "ToolBarIcons.h"
 #include "avi/AviReader.h"
 #include "model/DrawSteps.h"
+#include "model/StepScaling.h"
 #include "platform/MessageDlg.h"
 #include "platform/UpDownEdit.h"
 
@@ -219,7 +219,7 @@ bool TFrmMain::SaveAvi(const QString& path) {
             Canvas canvas(frame);
             canvas.Brush.Style = TBrushStyle::bsClear;
             for (int i = 0; i <= last && i < steps.Count(); ++i)
-                if (!broken.count(steps.GetItem(i))) DrawStepScaled(*steps.GetItem(i), canvas, 100);
+                if (!broken.count(steps.GetItem(i))) steps.GetItem(i)->DrawScaled(canvas, TStepScaling(100));
         };
         request.Progress = [this](int percent) {
             ProgressBar1->setValue(percent);
@@ -248,9 +248,9 @@ bool TFrmMain::AskSaveWithoutBrokenStamps(std::unordered_set<const TDrawStep*>& 
         bool found = false;
         for (int i = 0; i <= last && i < steps.Count(); ++i) {
             const TDrawStep* step = steps.GetItem(i);
-            if (!dynamic_cast<const TImageStep*>(step)) continue;
+            if (!step->DrawCanFail()) continue;
             try {
-                DrawStepScaled(*step, canvas, 100);
+                step->DrawScaled(canvas, TStepScaling(100));
             } catch (...) {
                 broken.insert(step);
                 found = true;

@@ -10,6 +10,7 @@
 #include "platform/MessageDlg.h"
 #include "platform/Screen.h"
 #include "platform/UpDownEdit.h"
+#include "settings/FramorySettings.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -20,10 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The editor's own section of its settings file; the keys are data in users' files.
-const QString Section = QStringLiteral("AviSettings");
-const QString DefaultFont = QStringLiteral("\"Times New Roman\";14;clBlack;Bold");
 
 QPushButton* Button(const char* caption, const char* name, QWidget* parent) {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
@@ -96,35 +93,30 @@ TOptionsDlg::TOptionsDlg(const QString& settingsFile, const QString& programFold
 }
 
 void TOptionsDlg::LoadSettings() {
+    using namespace FramorySettings;
     const TIniFile ini(SettingsFile);
     const QSize screen = ScreenSize();
-    const int left = ini.ReadInteger(Section, QStringLiteral("Left"), (screen.width() - width()) / 2);
-    const int top = ini.ReadInteger(Section, QStringLiteral("Top"), (screen.height() - height()) / 2);
+    const int left = ini.ReadInteger(Section, Keys::Left.Name, (screen.width() - width()) / 2);
+    const int top = ini.ReadInteger(Section, Keys::Top.Name, (screen.height() - height()) / 2);
     move(left, top);
-    UpDown1->SetPosition(ini.ReadInteger(Section, QStringLiteral("DrawWidth"), 3));
+    UpDown1->SetPosition(Keys::DrawWidth.Read(ini, Section));
     Edit1->setText(QString::number(UpDown1->Position()));
     // A colour that does not read must not stop the load: black is shown instead.
-    TColor color = clBlack;
-    try {
-        color = TextToColor(ini.ReadString(Section, QStringLiteral("DrawColor"), QStringLiteral("clBlack")));
-    } catch (const EConvertError&) {
-        color = clBlack;
-    }
-    ColorBox1->SetSelected(color);
+    ColorBox1->SetSelected(ReadDrawColor(ini));
     TFont font;
-    TextToFont(ini.ReadString(Section, QStringLiteral("Font"), DefaultFont), font);
+    TextToFont(Keys::Font.Read(ini, Section), font);
     PanelFont1->SetFont(font);
-    Stamps->LoadFromSettings(
-        ini, Section, [](int slot) { return slot == 0 ? QStringLiteral("Forbidden.ico") : QString(); });
+    Stamps->LoadFromSettings(ini, Section, DefaultStampEntry);
 }
 
 void TOptionsDlg::SaveSettings() {
+    using namespace FramorySettings;
     TIniFile ini(SettingsFile);
-    ini.WriteInteger(Section, QStringLiteral("Left"), x());
-    ini.WriteInteger(Section, QStringLiteral("Top"), y());
-    ini.WriteInteger(Section, QStringLiteral("DrawWidth"), UpDown1->Position());
-    ini.WriteString(Section, QStringLiteral("DrawColor"), ColorToText(ColorBox1->Selected()));
-    ini.WriteString(Section, QStringLiteral("Font"), FontToText(PanelFont1->Font()));
+    Keys::Left.Write(ini, Section, x());
+    Keys::Top.Write(ini, Section, y());
+    Keys::DrawWidth.Write(ini, Section, UpDown1->Position());
+    Keys::DrawColor.Write(ini, Section, ColorToText(ColorBox1->Selected()));
+    Keys::Font.Write(ini, Section, FontToText(PanelFont1->Font()));
     Stamps->SaveToSettings(ini, Section);
 }
 

@@ -14,7 +14,7 @@ class TStampList;
 class TUpDown;
 
 // Framory's options dialog: the drawing defaults (pen width, colour, text font) and the images for
-// stamping, kept in [AviSettings] of the editor's settings file. Every showing starts from the file;
+// stamping, kept in the editor's own section of its settings file. Every showing starts from the file;
 // OK writes it and closes with mrOk, Cancel writes nothing.
 class TOptionsDlg : public QDialog {
     Q_OBJECT

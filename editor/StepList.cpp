@@ -1,6 +1,5 @@
 #include "StepList.h"
 
-#include "ScaledSteps.h"
 #include "model/DrawStep.h"
 
 namespace {
@@ -36,7 +35,7 @@ void TDrawSteps::AssignSteps(const TDrawSteps& other) {
     std::vector<std::unique_ptr<TDrawStep>> clones;
     clones.reserve(other.Items.size());
     for (const auto& step : other.Items)
-        clones.push_back(CloneStep(*step));
+        clones.push_back(step->Clone());
     Items = std::move(clones);
 }
 

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int ToolCursorCount = 6;
-
 // The tool's sign in the free lower-right quarter of the pointer, in black on a white ground so
 // that it shows over any frame.
 void DrawToolSign(QImage& image, int tool) {

@@ -5,6 +5,9 @@
 #include <QString>
 #include <memory>
 
+// The drawing tools that have a pointer of their own, "CURSOR1" to "CURSOR6".
+inline constexpr int ToolCursorCount = 6;
+
 // The pointers compiled into Framory by resource name, "CURSOR1" to "CURSOR6" (any letter case): the
 // frame view's pointer for each drawing tool, the arrow with the tool's sign beside its tip (1
 // freehand, 2 line, 3 rectangle, 4 ellipse, 5 text, 6 image stamp). Nothing for another name.

@@ -10,14 +10,29 @@
 #include "TextStep.h"
 #include "platform/Convert.h"
 #include "platform/Exceptions.h"
-#include "platform/StampPictureCache.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <optional>
 
 namespace {
+
+template <class TStep> std::unique_ptr<TDrawStep> CreateStep() {
+    return std::make_unique<TStep>();
+}
+
+// Every step class, by the section name its SaveTo writes: the one list of the classes. A new step
+// class is one row here, and the compiler names the operations it still lacks. The names are data in
+// users' files: never rename them.
+struct TStepClass {
+    const char* SectionName;
+    std::unique_ptr<TDrawStep> (*Create)();
+};
+constexpr TStepClass StepClasses[] = {
+    {"MoveList", CreateStep<TMoveList>},   {"EllipseRect", CreateStep<TEllipseRect>},
+    {"LineStep", CreateStep<TLineStep>},   {"TextStep", CreateStep<TTextStep>},
+    {"ImageStep", CreateStep<TImageStep>},
+};
 
 // Ends the walk over the sections as soon as the text asks for too much.
 struct ETooMuchDrawing {};
@@ -42,51 +57,6 @@ void ApplyLayerState(TAnnotationTarget& target, const TAnnotationSection& sectio
         target.SetLayerVisible(layer, TextToBool(items[layer - 1]));
 }
 
-// What drawing a step costs at a repaint, in canvas pixels touched, as far as its own numbers tell:
-// each segment of a stroke, each shape and each character of a text touches at most a screen, and
-// every step and every point has a fixed cost of its own.
-int64_t SegmentWork(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t width) {
-    const int64_t pen = std::max<int64_t>(width, 1);
-    const int64_t length = std::abs(x1 - x0) + std::abs(y1 - y0);
-    return PointDrawingWork + std::min((length + pen) * pen, ScreenDrawingWork);
-}
-
-int64_t DrawingWorkOf(const TDrawStep& step) {
-    int64_t work = StepDrawingWork;
-    if (const auto* stroke = dynamic_cast<const TMoveList*>(&step)) {
-        int64_t x = stroke->StartX, y = stroke->StartY;
-        for (const TMove& point : stroke->Points) {
-            work += SegmentWork(x, y, point.X, point.Y, point.Width);
-            x = point.X;
-            y = point.Y;
-        }
-    } else if (const auto* line = dynamic_cast<const TLineStep*>(&step)) {
-        work +=
-            SegmentWork(line->StartX, line->StartY, line->EndPoint.X, line->EndPoint.Y, line->EndPoint.Width);
-    } else if (const auto* shape = dynamic_cast<const TEllipseRect*>(&step)) {
-        const int64_t w = std::abs(int64_t(shape->EndX) - shape->StartX) + 1;
-        const int64_t h = std::abs(int64_t(shape->EndY) - shape->StartY) + 1;
-        const int64_t pen = std::max<int64_t>(shape->Width, 1);
-        const int64_t area = shape->Outside  ? ScreenDrawingWork
-                             : shape->Filled ? w * h
-                                             : 2 * (w + h + 2 * pen) * pen;
-        work += std::min(area, ScreenDrawingWork);
-    } else if (const auto* text = dynamic_cast<const TTextStep*>(&step)) {
-        const int64_t px = text->Font.PixelSize();
-        work += text->Text.size() * (PointDrawingWork + std::min(px * px, ScreenDrawingWork));
-    } else if (const auto* image = dynamic_cast<const TImageStep*>(&step)) {
-        // The picture is drawn at its own size, which only its file tells; one that does not load draws
-        // nothing but its error.
-        try {
-            const std::shared_ptr<const TGraphic> picture =
-                CachedStampPicture(image->FileName, image->Transparent);
-            work += std::min(int64_t(picture->Width()) * picture->Height(), ScreenDrawingWork);
-        } catch (const Exception&) {
-        }
-    }
-    return work;
-}
-
 // One section of the text as it will be applied: the layer state, or a step that read as usable.
 struct TReadItem {
     std::optional<TAnnotationSection> Layers;
@@ -96,13 +66,16 @@ struct TReadItem {
 } // namespace
 
 std::unique_ptr<TDrawStep> CreateStepForSection(const QString& name) {
-    auto is = [&](const char* className) { return name.compare(className, Qt::CaseInsensitive) == 0; };
-    if (is("MoveList")) return std::make_unique<TMoveList>();
-    if (is("EllipseRect")) return std::make_unique<TEllipseRect>();
-    if (is("LineStep")) return std::make_unique<TLineStep>();
-    if (is("TextStep")) return std::make_unique<TTextStep>();
-    if (is("ImageStep")) return std::make_unique<TImageStep>();
+    for (const TStepClass& stepClass : StepClasses)
+        if (name.compare(stepClass.SectionName, Qt::CaseInsensitive) == 0) return stepClass.Create();
     return nullptr;
+}
+
+QStringList StepSectionNames() {
+    QStringList names;
+    for (const TStepClass& stepClass : StepClasses)
+        names << stepClass.SectionName;
+    return names;
 }
 
 void WriteScript(const TAnnotationTarget& target, QStringList& lines) {
@@ -134,7 +107,7 @@ void ReadScript(TAnnotationTarget& target, const QStringList& lines) {
             // The window has layers 1 to 5 only: a step of any other layer is left out like a failed
             // section.
             if (!IsLayer(step->Layer)) return;
-            work += DrawingWorkOf(*step);
+            work += step->DrawingWork();
             if (work > MaxLoadedDrawingWork) throw ETooMuchDrawing();
             items.push_back({std::nullopt, std::move(step)});
         });

@@ -25,3 +25,5 @@ void ReadScript(TAnnotationTarget& target, const QStringList& lines);
 // A new step of the class that a section header names (without the T, in any letter case), with the
 // class's defaults; none for any other name.
 std::unique_ptr<TDrawStep> CreateStepForSection(const QString& name);
+// The section names of every step class, in the order the factory tries them.
+QStringList StepSectionNames();

@@ -3,12 +3,15 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 class Canvas;
 class TAnnotationSection;
+struct TStepScaling;
 
 // One drawing operation made on the screen copy. The fields are stored in annotation files and
-// clipboard texts; their meaning must not change.
+// clipboard texts; their meaning must not change. A new step class implements every pure operation
+// below and gets one row in the step factory's table (AnnotationScript.cpp).
 class TDrawStep {
 public:
     TDrawStep() = default;
@@ -27,6 +30,27 @@ public:
     // EConvertError. Numbers are kept within bounds that any canvas can draw.
     virtual bool LoadFrom(const TAnnotationSection& section);
 
+    // Draws as the editor shows a step kept at the frame's own size, at the scaling's percentage. A
+    // text is always drawn without a background. A stamp is stretched into the scaled rectangle of its
+    // corners, and its errors pass on as Draw lets them. The step itself is left unscaled.
+    virtual void DrawScaled(Canvas& canvas, const TStepScaling& scaling) const = 0;
+    // A new step of the same class with the same contents, made by the class's constructor and then
+    // Assign; it owns its own points, end point and font.
+    virtual std::unique_ptr<TDrawStep> Clone() const = 0;
+    // Copies StartX, StartY, Mode and Layer from source whatever its class. Every class calls this
+    // first, then copies its own fields, only from a source of its own class. A freehand step keeps
+    // its points and gets the source's appended.
+    virtual void Assign(const TDrawStep& source) = 0;
+    // Moves the step by (dx, dy) canvas pixels; every class moves its own points and calls this, which
+    // moves the start point.
+    virtual void MoveBy(int dx, int dy) = 0;
+    // True when Draw may throw: a step that reads a file when drawn.
+    virtual bool DrawCanFail() const = 0;
+    // What drawing the step costs at a repaint, in canvas pixels touched, as far as its own numbers
+    // tell: each segment of a stroke, each shape and each character of a text touches at most a
+    // screen, and every step and every point has a fixed cost of its own (LoadedStepBounds.h).
+    virtual int64_t DrawingWork() const = 0;
+
     int32_t StartX = 0;
     int32_t StartY = 0;
     // Pen-mode ordinal: pmCopy (4) draws normally, pmMask (12) highlights.
@@ -38,4 +62,17 @@ protected:
     // What every class writes first: "[" + its class name without the T + "]", then Start, Layer and
     // Mode. The section names are data in users' files: never rename them.
     void SaveCommon(QStringList& lines, const QString& sectionName) const;
+    // The start point as a scaled drawing places it.
+    void ScaleStart(const TStepScaling& scaling);
+
+    // For a class's Clone: a new step of that class, filled by its Assign.
+    template <class TStep> static std::unique_ptr<TDrawStep> CloneOf(const TStep& step) {
+        auto clone = std::make_unique<TStep>();
+        clone->Assign(step);
+        return clone;
+    }
+    // For a class's Assign: the source as a step of the target's class, or none when it is of another.
+    template <class TStep> static const TStep* OfSameClass(const TStep&, const TDrawStep& source) {
+        return dynamic_cast<const TStep*>(&source);
+    }
 };

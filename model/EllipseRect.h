@@ -10,6 +10,12 @@
 class TEllipseRect : public TDrawStep {
 public:
     void Draw(Canvas& canvas) const override;
+    void DrawScaled(Canvas& canvas, const TStepScaling& scaling) const override;
+    std::unique_ptr<TDrawStep> Clone() const override { return CloneOf(*this); }
+    void Assign(const TDrawStep& source) override;
+    void MoveBy(int dx, int dy) override;
+    bool DrawCanFail() const override { return false; }
+    int64_t DrawingWork() const override;
     void SaveTo(QStringList& lines) const override;
     bool LoadFrom(const TAnnotationSection& section) override;
 

@@ -15,8 +15,9 @@ void TMoveList::Draw(Canvas& canvas) const {
     if (oneColour && Points.size() > 1) {
         canvas.Pen.Color = Points.front().Color;
         canvas.Pen.Mode = Mode;
-        std::vector<Canvas::TWidePoint> points;
-        points.reserve(Points.size());
+        // Kept by each thread: a long repaint draws every stroke once for each band of rows.
+        thread_local std::vector<Canvas::TWidePoint> points;
+        points.clear();
         for (const TMove& point : Points)
             points.push_back({point.X, point.Y, point.Width});
         canvas.LinesTo(points.data(), static_cast<int>(points.size()));

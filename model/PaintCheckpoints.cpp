@@ -1,5 +1,6 @@
 #include "PaintCheckpoints.h"
 
+#include "BandWorkers.h"
 #include "DrawSteps.h"
 #include "platform/Canvas.h"
 #include "platform/Screen.h"
@@ -410,18 +411,15 @@ void TPaintCheckpoints::Run(Canvas* target, const Canvas& tools, uint64_t contex
             finish(result);
             return;
         }
+        // Whoever is free draws the next band: a band whose thread a busy machine holds back is
+        // drawn by the calling thread once it has drawn its own.
         std::vector<TRangeResult> results(size_t(bands), TRangeResult(size_t(n - start)));
-        std::vector<std::thread> threads;
-        for (int b = 0; b < bands; ++b) {
+        if (!Workers) Workers = std::make_unique<TBandWorkers>();
+        Workers->Run(bands, bands - 1, [&](int b) {
             const int top = size.height() * b / bands, bottom = size.height() * (b + 1) / bands - 1;
             const QRect band(0, top, size.width(), bottom - top + 1);
-            threads.emplace_back([&, band, b] {
-                DrawBand(bits, bpl, size, band, true, canvas, steps, start, n, plan, draw,
-                         results[size_t(b)]);
-            });
-        }
-        for (std::thread& t : threads)
-            t.join();
+            DrawBand(bits, bpl, size, band, true, canvas, steps, start, n, plan, draw, results[size_t(b)]);
+        });
         // A step costs what its bands cost together; its error is the first band's that had one.
         for (int b = 1; b < bands; ++b)
             for (size_t r = 0; r < result.Ms.size(); ++r) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class Canvas;
+class TBandWorkers;
 class TDrawStep;
 
 // What a step draws, in 64 bits: two steps with the same fingerprint draw the same pixels on the same
@@ -119,4 +120,5 @@ private:
     std::unordered_map<uint64_t, double> Costs;
     uint64_t Clock = 0;
     int Start = 0, Drawn = 0;
+    std::unique_ptr<TBandWorkers> Workers;
 };

@@ -4,6 +4,7 @@
 #include "ActionMenuItem.h"
 #include "platform/ComponentTag.h"
 #include "platform/ShortCutDispatcher.h"
+#include "tools/DrawTool.h"
 #include "tools/TextEntryEdit.h"
 #include "tools/ToolIcons.h"
 
@@ -63,32 +64,19 @@ void TDrawFrm::CreateActions() {
     redo->setIcon(ImageList1[ToolIcons::Redo]);
     Bind(redo, [this] { RedoExecute(); });
 
-    struct TToolAction {
-        const char* Name;
-        const char* Caption;
-        const char* ShortCut;
-        int Tag;
-        int Image;
-    };
-    const TToolAction tools[] = {
-        {"FreeHand", "&FreeHand", "Ctrl+F", 1, ToolIcons::FreeHand},
-        {"Line", "&Line", "Ctrl+L", 2, ToolIcons::Line},
-        {"Rectangle", "&Rectangle", "Ctrl+R", 3, ToolIcons::Rectangle},
-        {"Ellipse", "&Ellipse", "Ctrl+E", 4, ToolIcons::Ellipse},
-        {"Text", "&Text", "Ctrl+T", 5, ToolIcons::Text},
-        {"LayerShifting", "Layer shifting", "Shift+Ctrl+S", 7, -1},
-    };
-    for (const TToolAction& t : tools) {
-        QAction* action = NewAction(t.Name, t.Caption, t.ShortCut, t.Tag);
+    // The stamp tool has no action: its pictures' menu stands for it.
+    for (const TDrawToolRow& t : DrawTools) {
+        if (!t.Name) continue;
+        QAction* action = NewAction(t.Name, t.Caption, t.ShortCut, t.Tool + 1);
         action->setCheckable(true);
-        if (t.Image >= 0) action->setIcon(ImageList1[t.Image]);
+        if (t.Plain >= 0) action->setIcon(ImageList1[t.Plain]);
         Bind(action, [this, action] {
             // The tool command sets the ticks itself; undo Qt's toggle first.
             action->setChecked(!action->isChecked());
             DrawToolExecute(action);
         });
     }
-    Action(QStringLiteral("FreeHand"))->setIcon(ImageList1[ToolIcons::FreeHandChosen]);
+    Action(QStringLiteral("FreeHand"))->setIcon(ImageList1[DrawTools[dtFreeHand].Chosen]);
 
     QAction* color = NewAction(QStringLiteral("Color"), QStringLiteral("&Color"), {});
     color->setIcon(ImageList1[ToolIcons::ColorSwatch]);
@@ -127,18 +115,21 @@ void TDrawFrm::CreatePopupMenu1() {
     AddActionItem(m, Action(QStringLiteral("Undo")), QStringLiteral("Undo1"));
     AddActionItem(m, Action(QStringLiteral("Redo")), QStringLiteral("Redo1"));
     m->addSeparator();
-    for (const char* name : {"FreeHand", "Line", "Rectangle", "Ellipse", "Text"})
-        AddActionItem(m, Action(name), QString::fromLatin1(name) + "1");
-
-    Images1 = new QMenu(QStringLiteral("&Image stamps"), m);
-    Images1->setObjectName(QStringLiteral("Images1"));
-    QAction* imagesItem = Images1->menuAction();
-    imagesItem->setObjectName(QStringLiteral("Images1Item"));
-    imagesItem->setIcon(ImageList1[ToolIcons::ImageStamps]);
-    imagesItem->setCheckable(true);
-    SetTag(imagesItem, 6);
-    m->addMenu(Images1);
-    AddActionItem(m, Action(QStringLiteral("LayerShifting")), QStringLiteral("LayerShifting1"));
+    // The tools in tool order; the stamp tool's item is the menu of its pictures.
+    for (const TDrawToolRow& t : DrawTools) {
+        if (t.Name) {
+            AddActionItem(m, Action(t.Name), QString::fromLatin1(t.Name) + "1");
+            continue;
+        }
+        Images1 = new QMenu(QStringLiteral("&Image stamps"), m);
+        Images1->setObjectName(QStringLiteral("Images1"));
+        QAction* imagesItem = Images1->menuAction();
+        imagesItem->setObjectName(QStringLiteral("Images1Item"));
+        imagesItem->setIcon(ImageList1[t.Plain]);
+        imagesItem->setCheckable(true);
+        SetTag(imagesItem, t.Tool + 1);
+        m->addMenu(Images1);
+    }
     m->addSeparator();
 
     AddActionItem(m, Action(QStringLiteral("Color")), QStringLiteral("Color1"),

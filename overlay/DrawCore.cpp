@@ -24,6 +24,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -105,12 +106,12 @@ void TDrawFrm::Annotate() {
         }
         Snapping = true;
         QPointer<TDrawFrm> self(this);
-        try {
-            SnapDesktop();
-        } catch (...) {
+        // A snapshot that fails ends the snapping here; a finished one is judged below.
+        auto failed = qScopeGuard([&] {
             if (self) Snapping = false;
-            throw;
-        }
+        });
+        SnapDesktop();
+        failed.dismiss();
         if (!self || Destroying) return;
         Snapping = false;
         FormShow();

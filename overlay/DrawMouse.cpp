@@ -167,23 +167,8 @@ void TDrawFrm::OffsetLayer(int layer, int dx, int dy) {
     if (!TLayerModel::IsLayer(layer)) return;
     const TLayerModel::TStepList& steps = Model.Steps(layer);
     // Only the done steps move: an undone step comes back where it was drawn.
-    for (int i = 0; i <= Model.Pos(layer); ++i) {
-        TDrawStep* step = steps[i].get();
-        step->StartX += dx;
-        step->StartY += dy;
-        if (auto* stroke = dynamic_cast<TMoveList*>(step)) {
-            for (TMove& point : stroke->Points) {
-                point.X += dx;
-                point.Y += dy;
-            }
-        } else if (auto* shape = dynamic_cast<TEllipseRect*>(step)) {
-            shape->EndX += dx;
-            shape->EndY += dy;
-        } else if (auto* line = dynamic_cast<TLineStep*>(step)) {
-            line->EndPoint.X += dx;
-            line->EndPoint.Y += dy;
-        }
-    }
+    for (int i = 0; i <= Model.Pos(layer); ++i)
+        steps[i]->MoveBy(dx, dy);
     Invalidate();
 }
 

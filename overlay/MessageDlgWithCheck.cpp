@@ -2,12 +2,7 @@
 
 int MessageDlgWithCheck(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, bool& checked,
                         const QString& checkCaption, const QString& caption, QWidget* parent) {
-    TMessageRequest request;
-    request.Text = message;
-    request.Caption = caption;
-    request.Type = type;
-    request.Buttons = buttons;
-    request.Parent = parent;
+    TMessageRequest request = MessageRequest(message, caption, type, buttons, parent);
     request.ApplicationIcon = true;
     request.CheckBoxCaption = checkCaption;
     request.Checked = checked;

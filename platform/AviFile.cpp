@@ -2,6 +2,7 @@
 
 #include "platform/AviChunkIndex.h"
 #include "platform/BitmapInfoHeader.h"
+#include "platform/MsVideo1Code.h"
 
 #include <QFile>
 #include <cerrno>
@@ -35,13 +36,6 @@ constexpr int MaxFrameSide = 65535;
 constexpr std::uint64_t ChunkHeaderSize = 8;
 constexpr std::uint64_t IndexEntrySize = 16;
 constexpr std::uint64_t ClosingReserve = 4096;
-
-// The codes under which Microsoft Video 1 is stored; "MSVC" is what the compressor is asked for by
-// and what FFmpeg's own muxer writes, "CRAM" what older files carry.
-bool IsMsVideo1Code(std::uint32_t code) {
-    return code == MakeFourCC('M', 'S', 'V', 'C') || code == MakeFourCC('m', 's', 'v', 'c') ||
-           code == MakeFourCC('C', 'R', 'A', 'M') || code == MakeFourCC('c', 'r', 'a', 'm');
-}
 
 // The pixel layout FFmpeg associates with each depth of uncompressed bottom-up rows in an AVI;
 // the muxer writes the colour table only for the paletted ones.

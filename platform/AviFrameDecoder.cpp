@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -23,6 +24,33 @@ namespace {
 
 constexpr std::uint32_t OpaqueAlpha = 0xFF000000u;
 constexpr int PaletteEntries = 256;
+
+// Each FFmpeg object has one owner, which frees it whichever way the code that made it ends.
+template <class T, void (*Free)(T**)> struct TFreeWith {
+    void operator()(T* object) const { Free(&object); }
+};
+using TFormatOwner = std::unique_ptr<AVFormatContext, TFreeWith<AVFormatContext, avformat_close_input>>;
+using TParametersOwner =
+    std::unique_ptr<AVCodecParameters, TFreeWith<AVCodecParameters, avcodec_parameters_free>>;
+using TCodecOwner = std::unique_ptr<AVCodecContext, TFreeWith<AVCodecContext, avcodec_free_context>>;
+using TPacketOwner = std::unique_ptr<AVPacket, TFreeWith<AVPacket, av_packet_free>>;
+using TFrameOwner = std::unique_ptr<AVFrame, TFreeWith<AVFrame, av_frame_free>>;
+struct TFreeScaler {
+    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+using TScalerOwner = std::unique_ptr<SwsContext, TFreeScaler>;
+struct TFreeBuffer {
+    void operator()(std::uint8_t* buffer) const { av_free(buffer); }
+};
+using TBufferOwner = std::unique_ptr<std::uint8_t, TFreeBuffer>;
+// The I/O context frees the buffer it holds then, which may no longer be the one it was given.
+struct TFreeIo {
+    void operator()(AVIOContext* io) const {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+using TIoOwner = std::unique_ptr<AVIOContext, TFreeIo>;
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -112,38 +140,27 @@ AviResult ReadCodecParameters(const TAviStreamLayout& layout, int width, int hei
     const std::vector<std::uint8_t> header = HeaderOnlyAvi(layout, width, height);
     TMemoryInput input{&header, 0};
     constexpr int BufferSize = 4096;
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(BufferSize));
+    TBufferOwner buffer(static_cast<std::uint8_t*>(av_malloc(BufferSize)));
     if (!buffer) return AVIERR_MEMORY;
-    AVIOContext* io = avio_alloc_context(buffer, BufferSize, 0, &input, ReadMemory, nullptr, nullptr);
-    if (!io) {
-        av_free(buffer);
-        return AVIERR_MEMORY;
-    }
+    TIoOwner io(avio_alloc_context(buffer.get(), BufferSize, 0, &input, ReadMemory, nullptr, nullptr));
+    if (!io) return AVIERR_MEMORY;
+    buffer.release(); // the I/O context's from here on
     io->seekable = 0;
-    AVFormatContext* context = avformat_alloc_context();
-    AviResult result = AVIERR_BADFORMAT;
-    if (!context) {
-        result = AVIERR_MEMORY;
-    } else {
-        context->pb = io;
-        context->flags |= AVFMT_FLAG_CUSTOM_IO;
-        // Asked for by name: only AVI files are read, whatever their contents resemble.
-        const AVInputFormat* avi = av_find_input_format("avi");
-        const int opened =
-            avi ? avformat_open_input(&context, nullptr, avi, nullptr) : AVERROR_DEMUXER_NOT_FOUND;
-        if (opened < 0) {
-            result = AviReadResult(opened);
-            context = nullptr; // freed by the failed open
-        } else if (context->nb_streams >= 1 &&
-                   context->streams[0]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            const int copied = avcodec_parameters_copy(out, context->streams[0]->codecpar);
-            result = copied < 0 ? AviReadResult(copied) : AVIERR_OK;
-        }
-        avformat_close_input(&context);
-    }
-    av_freep(&io->buffer);
-    avio_context_free(&io);
-    return result;
+    TFormatOwner context(avformat_alloc_context());
+    if (!context) return AVIERR_MEMORY;
+    context->pb = io.get();
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Asked for by name: only AVI files are read, whatever their contents resemble.
+    const AVInputFormat* avi = av_find_input_format("avi");
+    if (!avi) return AviReadResult(AVERROR_DEMUXER_NOT_FOUND);
+    AVFormatContext* opening = context.release();
+    const int opened = avformat_open_input(&opening, nullptr, avi, nullptr);
+    context.reset(opening); // none after a failed open, which frees it
+    if (opened < 0) return AviReadResult(opened);
+    if (context->nb_streams < 1 || context->streams[0]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+        return AVIERR_BADFORMAT;
+    const int copied = avcodec_parameters_copy(out, context->streams[0]->codecpar);
+    return copied < 0 ? AviReadResult(copied) : AVIERR_OK;
 }
 
 } // namespace
@@ -166,14 +183,14 @@ struct TAviFrameDecoder::TImpl {
     // A chunk that was in the file when it was opened could not be read: the file has changed since.
     bool ReadFailed = false;
 
-    AVCodecParameters* Parameters = nullptr;
-    AVCodecContext* Codec = nullptr;
-    AVPacket* Packet = nullptr;
-    AVFrame* Received = nullptr;
-    AVFrame* Picture = nullptr; // the picture of PictureData
-    SwsContext* Scaler = nullptr;
+    TParametersOwner Parameters;
+    TCodecOwner Codec;
+    TPacketOwner Packet;
+    TFrameOwner Received;
+    TFrameOwner Picture; // the picture of PictureData
+    TScalerOwner Scaler;
     // The aligned picture the scaler writes when the bitmap's rows are not aligned for it.
-    AVFrame* Aligned = nullptr;
+    TFrameOwner Aligned;
     bool CodecDelays = false;
     // 16-bit Video 1, our recordings': decoded by our own decoder straight into Working, which the
     // image handed out shares until either is written to.
@@ -191,14 +208,13 @@ struct TAviFrameDecoder::TImpl {
     ~TImpl() { Release(); }
 
     void Release() {
-        sws_freeContext(Scaler);
-        Scaler = nullptr;
-        av_frame_free(&Aligned);
-        av_frame_free(&Picture);
-        av_frame_free(&Received);
-        av_packet_free(&Packet);
-        avcodec_free_context(&Codec);
-        avcodec_parameters_free(&Parameters);
+        Scaler.reset();
+        Aligned.reset();
+        Picture.reset();
+        Received.reset();
+        Packet.reset();
+        Codec.reset();
+        Parameters.reset();
         Fd = -1;
         Layout = TAviStreamLayout();
         Data.clear();
@@ -256,23 +272,24 @@ AviResult TAviFrameDecoder::TImpl::Prepare() {
     Width = int(width);
     Height = int(height);
 
-    Parameters = avcodec_parameters_alloc();
+    Parameters.reset(avcodec_parameters_alloc());
     if (!Parameters) return AVIERR_MEMORY;
-    if (const AviResult r = ReadCodecParameters(Layout, Width, Height, Parameters)) return r;
+    if (const AviResult r = ReadCodecParameters(Layout, Width, Height, Parameters.get())) return r;
     const AVCodec* decoder = avcodec_find_decoder(Parameters->codec_id);
     if (!decoder) return AVIERR_BADFORMAT;
-    Codec = avcodec_alloc_context3(decoder);
-    Packet = av_packet_alloc();
-    Received = av_frame_alloc();
-    Picture = av_frame_alloc();
-    Aligned = av_frame_alloc();
+    Codec.reset(avcodec_alloc_context3(decoder));
+    Packet.reset(av_packet_alloc());
+    Received.reset(av_frame_alloc());
+    Picture.reset(av_frame_alloc());
+    Aligned.reset(av_frame_alloc());
     if (!Codec || !Packet || !Received || !Picture || !Aligned) return AVIERR_MEMORY;
-    if (avcodec_parameters_to_context(Codec, Parameters) < 0) return AVIERR_MEMORY;
+    if (avcodec_parameters_to_context(Codec.get(), Parameters.get()) < 0) return AVIERR_MEMORY;
     // One thread: a picture is asked for and wanted at once, and frame threads would hold frames back.
     Codec->thread_count = 1;
     // A picture's size comes from its own bytes in some codecs: none larger than the stream's may be.
     Codec->max_pixels = MaxAviFramePixels;
-    if (const int opened = avcodec_open2(Codec, decoder, nullptr); opened < 0) return AviReadResult(opened);
+    if (const int opened = avcodec_open2(Codec.get(), decoder, nullptr); opened < 0)
+        return AviReadResult(opened);
     CodecDelays = (decoder->capabilities & AV_CODEC_CAP_DELAY) != 0;
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(Parameters->codec_id);
     IntraOnly = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
@@ -328,8 +345,9 @@ std::int64_t TAviFrameDecoder::TImpl::RestartPoint(std::int64_t data) {
 
 int TAviFrameDecoder::TImpl::SendChunk(std::int64_t data) {
     const TAviChunk& c = Data[std::size_t(data)];
-    av_packet_unref(Packet);
-    if (const int made = av_new_packet(Packet, int(std::min<std::uint32_t>(c.Size, INT32_MAX))); made < 0)
+    av_packet_unref(Packet.get());
+    if (const int made = av_new_packet(Packet.get(), int(std::min<std::uint32_t>(c.Size, INT32_MAX)));
+        made < 0)
         return made;
     TAviFileBytes bytes(Fd);
     if (!bytes.Read(c.Offset, Packet->data, std::size_t(Packet->size))) {
@@ -342,16 +360,16 @@ int TAviFrameDecoder::TImpl::SendChunk(std::int64_t data) {
     Packet->flags = Key[std::size_t(data)] == 1 ? AV_PKT_FLAG_KEY : 0;
     if (HasPalette) {
         // Sent with every packet: after a restart the decoder must have its colours again.
-        std::uint8_t* side = av_packet_new_side_data(Packet, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
+        std::uint8_t* side = av_packet_new_side_data(Packet.get(), AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
         if (side) std::memcpy(side, Palette, AVPALETTE_SIZE);
     }
-    return avcodec_send_packet(Codec, Packet);
+    return avcodec_send_packet(Codec.get(), Packet.get());
 }
 
 bool TAviFrameDecoder::TImpl::DecodeData(std::int64_t data) {
     if (PictureData == data) return true;
     // A picture held here would make the decoder copy its whole picture before it decodes into it.
-    av_frame_unref(Picture);
+    av_frame_unref(Picture.get());
     PictureData = -1;
     std::int64_t key = RestartPoint(data);
     // A codec that holds frames back may show, after a key frame, pictures that refer to the frames
@@ -359,7 +377,7 @@ bool TAviFrameDecoder::TImpl::DecodeData(std::int64_t data) {
     if (CodecDelays && key > 0) key = RestartPoint(key - 1);
     // Going on costs the chunks up to data; starting again costs those from the key frame.
     if (!Started || Draining || data <= LastOut || key >= NextSend) {
-        avcodec_flush_buffers(Codec);
+        avcodec_flush_buffers(Codec.get());
         Started = true;
         Draining = false;
         NextSend = key;
@@ -367,7 +385,7 @@ bool TAviFrameDecoder::TImpl::DecodeData(std::int64_t data) {
     }
     const std::int64_t chunks = std::int64_t(Data.size());
     while (true) {
-        const int received = avcodec_receive_frame(Codec, Received);
+        const int received = avcodec_receive_frame(Codec.get(), Received.get());
         if (received == 0) {
             // Each packet carries its chunk's number as its decoding time; a picture comes out with
             // that of the packet that pushed it out, as many packets late as the codec holds back.
@@ -376,18 +394,18 @@ bool TAviFrameDecoder::TImpl::DecodeData(std::int64_t data) {
                                          ? Received->pkt_dts - std::max(Codec->has_b_frames, 0)
                                          : LastOut + 1;
             if (out <= LastOut) {
-                av_frame_unref(Received);
+                av_frame_unref(Received.get());
                 continue;
             }
             LastOut = out;
             if (out >= data) {
-                av_frame_unref(Picture);
-                av_frame_move_ref(Picture, Received);
+                av_frame_unref(Picture.get());
+                av_frame_move_ref(Picture.get(), Received.get());
                 PictureData = out;
                 // Past the one asked for: that chunk gave no picture.
                 return out == data;
             }
-            av_frame_unref(Received);
+            av_frame_unref(Received.get());
             continue;
         }
         if (received == AVERROR(EAGAIN)) {
@@ -403,7 +421,7 @@ bool TAviFrameDecoder::TImpl::DecodeData(std::int64_t data) {
                 }
             } else if (!Draining) {
                 Draining = true;
-                avcodec_send_packet(Codec, nullptr);
+                avcodec_send_packet(Codec.get(), nullptr);
             } else {
                 Started = false;
                 return false;
@@ -481,32 +499,35 @@ bool TAviFrameDecoder::TImpl::Convert(const AVFrame* frame, QImage& image) {
     default:
         break;
     }
-    Scaler = sws_getCachedContext(Scaler, frame->width, frame->height, format, Width, Height,
-                                  AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    // The scaler given is kept, replaced, or freed when none can be made.
+    Scaler.reset(sws_getCachedContext(Scaler.release(), frame->width, frame->height, format, Width, Height,
+                                      AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!Scaler) return false;
     if (fullRange) {
         int* inverse = nullptr;
         int* table = nullptr;
         int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
-        if (sws_getColorspaceDetails(Scaler, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
-                                     &saturation) >= 0 &&
+        if (sws_getColorspaceDetails(Scaler.get(), &inverse, &srcRange, &table, &dstRange, &brightness,
+                                     &contrast, &saturation) >= 0 &&
             srcRange != 1)
-            sws_setColorspaceDetails(Scaler, inverse, 1, table, dstRange, brightness, contrast, saturation);
+            sws_setColorspaceDetails(Scaler.get(), inverse, 1, table, dstRange, brightness, contrast,
+                                     saturation);
     }
     // The scaler's fast paths write whole groups of pixels and want rows aligned as FFmpeg aligns its
     // own: a row of a width that is no multiple of 16 goes through an aligned buffer.
     const int rowBytes = Width * 4;
     const bool direct = rowBytes % 64 == 0 && image.bytesPerLine() == rowBytes;
     if (!direct && (Aligned->width != Width || Aligned->height != Height)) {
-        av_frame_unref(Aligned);
+        av_frame_unref(Aligned.get());
         Aligned->format = AV_PIX_FMT_RGB32;
         Aligned->width = Width;
         Aligned->height = Height;
-        if (av_frame_get_buffer(Aligned, 0) < 0) return false;
+        if (av_frame_get_buffer(Aligned.get(), 0) < 0) return false;
     }
     std::uint8_t* planes[4] = {direct ? image.bits() : Aligned->data[0], nullptr, nullptr, nullptr};
     int strides[4] = {direct ? int(image.bytesPerLine()) : Aligned->linesize[0], 0, 0, 0};
-    if (sws_scale(Scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) return false;
+    if (sws_scale(Scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
+        return false;
     if (!direct) {
         for (int y = 0; y < Height; ++y)
             std::memcpy(image.scanLine(y), planes[0] + std::ptrdiff_t(y) * strides[0], std::size_t(rowBytes));
@@ -580,7 +601,7 @@ bool TAviFrameDecoder::Decode(std::uint32_t position, QImage& image) {
             image = Impl->Working;
             return true;
         }
-        return Impl->DecodeData(data) && Impl->Convert(Impl->Picture, image);
+        return Impl->DecodeData(data) && Impl->Convert(Impl->Picture.get(), image);
     } catch (const std::bad_alloc&) {
         return false;
     }

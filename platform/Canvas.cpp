@@ -127,12 +127,32 @@ TLineStyle Canvas::MakeStyle() const {
     }
 }
 
-void Canvas::Segment(QPoint from, QPoint to, TLineStyle* style, TSpanSink& sink) const {
+template <typename TSink>
+void Canvas::SegmentTo(QPoint from, QPoint to, const QRect& bounds, TLineStyle* style, TSink& sink) const {
     const int width = PenPixels();
+    // A segment wholly outside the rows and columns that can show draws nothing, which a band of a
+    // long repaint meets for most segments; a dash pattern must still move on by its length.
+    if (!style) {
+        const int64_t reach = width;
+        if (std::min(from.y(), to.y()) - reach > bounds.bottom() ||
+            std::max(from.y(), to.y()) + reach < bounds.top() ||
+            std::min(from.x(), to.x()) - reach > bounds.right() ||
+            std::max(from.x(), to.x()) + reach < bounds.left())
+            return;
+    }
     if (width == 1)
-        RasterThinLine(from.x(), from.y(), to.x(), to.y(), Bounds(), style, sink);
+        RasterThinLine(from.x(), from.y(), to.x(), to.y(), bounds, style, sink);
     else
-        RasterWideLine(from.x(), from.y(), to.x(), to.y(), width, Bounds(), sink);
+        RasterWideLine(from.x(), from.y(), to.x(), to.y(), width, bounds, sink);
+}
+
+void Canvas::Segment(QPoint from, QPoint to, const QRect& bounds, TLineStyle* style, TSpanSink& sink) const {
+    SegmentTo(from, to, bounds, style, sink);
+}
+
+void Canvas::Segment(QPoint from, QPoint to, const QRect& bounds, TLineStyle* style,
+                     TSpanUnion& joined) const {
+    SegmentTo(from, to, bounds, style, joined);
 }
 
 void Canvas::MoveTo(int x, int y) {
@@ -146,9 +166,9 @@ void Canvas::LineTo(int x, int y) {
     TSpanWriter pen(Target, ClipRegion, Pen.Mode, ToPixel(Pen.Color));
     if (Styled()) {
         TLineStyle style = MakeStyle();
-        Segment(from, Pos, &style, pen);
+        Segment(from, Pos, Bounds(), &style, pen);
     } else {
-        Segment(from, Pos, nullptr, pen);
+        Segment(from, Pos, Bounds(), nullptr, pen);
     }
 }
 
@@ -176,6 +196,10 @@ bool Idempotent(uint8_t mode) {
 
 void Canvas::LinesTo(const TWidePoint* points, int count) {
     if (!points || count <= 0) return;
+    if (!Reaches(points, count)) {
+        Pos = QPoint(points[count - 1].X, points[count - 1].Y);
+        return;
+    }
     const int width = Pen.Width;
     if (!Idempotent(Pen.Mode) || !PenShows()) {
         for (int i = 0; i < count; ++i) {
@@ -188,14 +212,20 @@ void Canvas::LinesTo(const TWidePoint* points, int count) {
     // A freehand stroke's wide segments overlap by most of their area; writing the union once
     // spares the image most of its writes.
     thread_local TSpanUnion joined;
+    const QRect bounds = Bounds();
+    joined.Expect(bounds.top(), bounds.bottom());
     QPoint from = Pos;
     for (int i = 0; i < count; ++i) {
         const QPoint to(points[i].X, points[i].Y);
         Pen.Width = points[i].Width;
         if (InRange(from) && InRange(to)) {
-            // Each LineTo starts its dash pattern afresh.
-            TLineStyle style = MakeStyle();
-            Segment(from, to, Styled() ? &style : nullptr, joined);
+            if (Styled()) {
+                // Each LineTo starts its dash pattern afresh.
+                TLineStyle style = MakeStyle();
+                Segment(from, to, bounds, &style, joined);
+            } else {
+                Segment(from, to, bounds, nullptr, joined);
+            }
         }
         from = to;
     }
@@ -205,6 +235,21 @@ void Canvas::LinesTo(const TWidePoint* points, int count) {
     joined.EmitTo(pen);
 }
 
+bool Canvas::Reaches(const TWidePoint* points, int count) const {
+    int64_t left = Pos.x(), right = Pos.x(), top = Pos.y(), bottom = Pos.y(), width = 1;
+    for (int i = 0; i < count; ++i) {
+        left = std::min<int64_t>(left, points[i].X);
+        right = std::max<int64_t>(right, points[i].X);
+        top = std::min<int64_t>(top, points[i].Y);
+        bottom = std::max<int64_t>(bottom, points[i].Y);
+        width = std::max<int64_t>(width, points[i].Width);
+    }
+    const int64_t reach = std::min<int64_t>(width, kMaxPenWidth);
+    const QRect bounds = Bounds();
+    return left - reach <= bounds.right() && right + reach >= bounds.left() &&
+           top - reach <= bounds.bottom() && bottom + reach >= bounds.top();
+}
+
 void Canvas::Polyline(const QPoint* points, int count) {
     if (!points || count < 2 || !PenShows()) return;
     for (int i = 0; i < count; ++i)
@@ -212,17 +257,19 @@ void Canvas::Polyline(const QPoint* points, int count) {
     TSpanWriter pen(Target, ClipRegion, Pen.Mode, ToPixel(Pen.Color));
     TLineStyle style = MakeStyle();
     TLineStyle* pattern = Styled() ? &style : nullptr;
+    const QRect bounds = Bounds();
     // Thin segments leave out their last pixel, so they meet without overlapping; wide ones overlap
     // at every joint, which only a plain copy may paint twice.
     if (PenPixels() > 1 && EffectiveMode(Pen.Mode) != pmCopy) {
         TSpanUnion joined;
+        joined.Expect(bounds.top(), bounds.bottom());
         for (int i = 1; i < count; ++i)
-            Segment(points[i - 1], points[i], nullptr, joined);
+            Segment(points[i - 1], points[i], bounds, nullptr, joined);
         joined.EmitTo(pen);
         return;
     }
     for (int i = 1; i < count; ++i)
-        Segment(points[i - 1], points[i], pattern, pen);
+        Segment(points[i - 1], points[i], bounds, pattern, pen);
 }
 
 void Canvas::StyledRectangleOutline(int left, int top, int right, int bottom, TSpanSink& sink) const {

@@ -14,6 +14,7 @@
 class TGraphic;
 class TLineStyle;
 class TSpanSink;
+class TSpanUnion;
 
 // The sixteen raster operations of a pen, by the ordinal that annotation files store. Stored data:
 // never renumber.
@@ -140,11 +141,18 @@ private:
         return ClipRegion.isEmpty() ? Target.rect() : Target.rect().intersected(ClipRegion.boundingRect());
     }
     int PenPixels() const;
+    // Whether lines from the pen position through the points can reach the rows and columns that
+    // show; a band of a long repaint meets most strokes wholly outside it.
+    bool Reaches(const TWidePoint* points, int count) const;
     bool PenShows() const;
     // The dash pattern of the one-pixel pen, or none for a solid one.
     bool Styled() const;
     TLineStyle MakeStyle() const;
-    void Segment(QPoint from, QPoint to, TLineStyle* style, TSpanSink& sink) const;
+    // `bounds` is Bounds(), worked out once for a whole figure.
+    void Segment(QPoint from, QPoint to, const QRect& bounds, TLineStyle* style, TSpanSink& sink) const;
+    void Segment(QPoint from, QPoint to, const QRect& bounds, TLineStyle* style, TSpanUnion& joined) const;
+    template <typename TSink>
+    void SegmentTo(QPoint from, QPoint to, const QRect& bounds, TLineStyle* style, TSink& sink) const;
     void StyledRectangleOutline(int left, int top, int right, int bottom, TSpanSink& sink) const;
     void CopyUnscaled(QPoint to, const QImage& source, const QRect& sourceRect);
     const QFont& QtFont() const;

@@ -88,10 +88,7 @@ AviResult TCompressedAviStream::SetFormat(const void* format, std::size_t size) 
 
 AviResult TCompressedAviStream::Write(int position, const void* bits, std::size_t size) {
     if (!Compressor) return AVIERR_BADHANDLE;
-    // Checked before compressing: a compressed frame the file then refused would still have become
-    // the compressor's reference picture.
-    if (position < File.Length() || position == INT_MAX) return AVIERR_BADPARAM;
-    if (!bits) return AVIERR_BADPARAM;
+    if (!FreePosition(position) || !bits) return AVIERR_BADPARAM;
     if (size != std::size_t(RowBytes) * std::size_t(Height)) return AVIERR_BADFORMAT;
 
     // Block rows run bottom-up: the top row is the last one.
@@ -103,6 +100,26 @@ AviResult TCompressedAviStream::Write(int position, const void* bits, std::size_
         topRow = reinterpret_cast<const std::uint8_t*>(Wide.data());
         stride = std::ptrdiff_t(Width) * 4;
     }
+    return Compress(position, topRow, stride);
+}
+
+AviResult TCompressedAviStream::WriteTopDown(int position, const void* topRow, std::ptrdiff_t rowBytes,
+                                             int width, int height) {
+    if (!Compressor) return AVIERR_BADHANDLE;
+    if (!FreePosition(position) || !topRow) return AVIERR_BADPARAM;
+    if (InputBits != CompressorBitCount || width != Width || height != Height ||
+        rowBytes < std::ptrdiff_t(Width) * 4)
+        return AVIERR_BADFORMAT;
+    return Compress(position, static_cast<const std::uint8_t*>(topRow), rowBytes);
+}
+
+bool TCompressedAviStream::FreePosition(int position) const {
+    // Checked before compressing: a compressed frame the file then refused would still have become
+    // the compressor's reference picture.
+    return position >= File.Length() && position != INT_MAX;
+}
+
+AviResult TCompressedAviStream::Compress(int position, const std::uint8_t* topRow, std::ptrdiff_t stride) {
     bool isKeyFrame = false;
     const std::vector<std::uint8_t>* packet = nullptr;
     try {

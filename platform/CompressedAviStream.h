@@ -35,10 +35,19 @@ public:
     // of another size is refused with AVIERR_BADFORMAT. After a frame the file did not take, the
     // compressor starts again with a key frame.
     AviResult Write(int position, const void* bits, std::size_t size);
+    // The same for a frame of 32-bit pixels in rows from the top down, rowBytes apart, of the format's
+    // width and height, as a 32-bit block of them would be written; the fourth byte of each pixel is
+    // not read. AVIERR_BADFORMAT for another size, or when the format's pixels are not 32-bit.
+    AviResult WriteTopDown(int position, const void* topRow, std::ptrdiff_t rowBytes, int width, int height);
 
     int Length() const;
 
 private:
+    // A position the file can still take.
+    bool FreePosition(int position) const;
+    // Compresses the rows and writes the packet.
+    AviResult Compress(int position, const std::uint8_t* topRow, std::ptrdiff_t stride);
+
     TAviFileWriter& File;
     TCompressOptions Options;
     TVideoCompressorFactory Factory;

@@ -673,32 +673,28 @@ std::optional<TIniFile::Content> TIniFile::ApplyWrite(const Content& content, co
     return changed;
 }
 
-std::optional<QByteArray> TIniFile::ApplyErase(const Content& content, const QString& section) {
-    if (!FindSection(content, section)) return std::nullopt;
+QByteArray TIniFile::WithoutLines(const Content& content, const QString& section, const QString* key) {
     QByteArray kept;
     kept.reserve(content.Text.size());
     bool inside = false;
     ForEachLine(content.Text, [&](qsizetype begin, qsizetype end, qsizetype next) {
         const Line line = ParseLine(LineBytes(content.Text, begin, end));
         if (line.Kind == LineKind::Header) inside = SameName(line.Name, section);
-        if (!inside) kept += LineBytes(content.Text, begin, next);
+        const bool dropped = inside && (!key || (line.Kind == LineKind::Entry && SameName(line.Name, *key)));
+        if (!dropped) kept += LineBytes(content.Text, begin, next);
     });
     return kept;
+}
+
+std::optional<QByteArray> TIniFile::ApplyErase(const Content& content, const QString& section) {
+    if (!FindSection(content, section)) return std::nullopt;
+    return WithoutLines(content, section, nullptr);
 }
 
 std::optional<QByteArray> TIniFile::ApplyDelete(const Content& content, const QString& section,
                                                 const QString& key) {
     if (!FindEntry(content, section, key)) return std::nullopt;
-    QByteArray kept;
-    kept.reserve(content.Text.size());
-    bool inside = false;
-    ForEachLine(content.Text, [&](qsizetype begin, qsizetype end, qsizetype next) {
-        const Line line = ParseLine(LineBytes(content.Text, begin, end));
-        if (line.Kind == LineKind::Header) inside = SameName(line.Name, section);
-        if (!(inside && line.Kind == LineKind::Entry && SameName(line.Name, key)))
-            kept += LineBytes(content.Text, begin, next);
-    });
-    return kept;
+    return WithoutLines(content, section, &key);
 }
 
 std::optional<TIniFile::Content> TIniFile::Reparsed(const Content& content, std::optional<QByteArray> text) {

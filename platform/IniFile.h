@@ -146,6 +146,8 @@ private:
     static std::optional<QByteArray> ApplyErase(const Content& content, const QString& section);
     static std::optional<QByteArray> ApplyDelete(const Content& content, const QString& section,
                                                  const QString& key);
+    // The text without the lines of section, or with a key only without section's entries of that name.
+    static QByteArray WithoutLines(const Content& content, const QString& section, const QString* key);
 
     // The content of a text changed by removing lines, indexed anew.
     static std::optional<Content> Reparsed(const Content& content, std::optional<QByteArray> text);

@@ -168,15 +168,20 @@ int ShowMessageRequest(TMessageRequest& request) noexcept {
     }
 }
 
+TMessageRequest MessageRequest(const QString& text, const QString& caption, TMsgDlgType type,
+                               TMsgDlgButtons buttons, QWidget* parent) {
+    TMessageRequest request;
+    request.Text = text;
+    request.Caption = caption;
+    request.Type = type;
+    request.Buttons = buttons;
+    request.Parent = parent;
+    return request;
+}
+
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, QWidget* parent) noexcept {
     try {
-        TMessageRequest request;
-        request.Text = text;
-        request.Caption = MessageCaption(type);
-        request.Type = type;
-        request.Buttons = buttons;
-        request.Parent = parent;
-        return ShowMessageRequest(request);
+        return ApplicationMessageBox(text, MessageCaption(type), type, buttons, parent);
     } catch (...) {
         return mrNone;
     }
@@ -185,12 +190,7 @@ int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, QW
 int ApplicationMessageBox(const QString& text, const QString& caption, TMsgDlgType type,
                           TMsgDlgButtons buttons, QWidget* parent) noexcept {
     try {
-        TMessageRequest request;
-        request.Text = text;
-        request.Caption = caption;
-        request.Type = type;
-        request.Buttons = buttons;
-        request.Parent = parent;
+        TMessageRequest request = MessageRequest(text, caption, type, buttons, parent);
         return ShowMessageRequest(request);
     } catch (...) {
         return mrNone;

@@ -34,6 +34,10 @@ struct TMessageRequest {
 };
 using TMessageHandler = std::function<int(TMessageRequest&)>;
 
+// A request for a plain box: no check box, the type's symbol.
+TMessageRequest MessageRequest(const QString& text, const QString& caption, TMsgDlgType type,
+                               TMsgDlgButtons buttons, QWidget* parent);
+
 // Installs the handler that shows every message dialog (empty: the default one) and returns the one
 // it replaces.
 TMessageHandler SetMessageHandler(TMessageHandler handler);

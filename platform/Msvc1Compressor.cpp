@@ -1,6 +1,6 @@
 #include "Msvc1Compressor.h"
 
-#include "platform/BitmapInfoHeader.h"
+#include "platform/MsVideo1Code.h"
 #include "platform/Msvc1Encoder.h"
 
 namespace {
@@ -8,8 +8,8 @@ namespace {
 class TMsvc1Compressor : public TVideoCompressor {
 public:
     TMsvc1Compressor(int width, int height, const TCompressOptions& options)
-        : Encoder(width, height, options.Quality, options.KeyFrameEvery) {}
-    uint32_t FourCC() const override { return MakeFourCC('M', 'S', 'V', 'C'); }
+        : Encoder(width, height, options.Quality, options.KeyFrameEvery, options.HelperThreads) {}
+    uint32_t FourCC() const override { return MsVideo1FourCC; }
     int BitCount() const override { return 16; }
     int PaddedWidth() const override { return Encoder.PaddedWidth(); }
     int PaddedHeight() const override { return Encoder.PaddedHeight(); }
@@ -27,10 +27,7 @@ private:
 
 TVideoCompressorFactory Msvc1CompressorFactory() {
     return [](int width, int height, const TCompressOptions& options) -> std::unique_ptr<TVideoCompressor> {
-        const uint32_t handler = options.Handler;
-        if (handler != MakeFourCC('M', 'S', 'V', 'C') && handler != MakeFourCC('m', 's', 'v', 'c') &&
-            handler != MakeFourCC('C', 'R', 'A', 'M') && handler != MakeFourCC('c', 'r', 'a', 'm'))
-            return nullptr;
+        if (!IsMsVideo1Code(options.Handler)) return nullptr;
         return std::make_unique<TMsvc1Compressor>(width, height, options);
     };
 }

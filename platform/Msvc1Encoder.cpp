@@ -1,5 +1,6 @@
 #include "platform/Msvc1Encoder.h"
 
+#include "platform/BandRunner.h"
 #include "platform/Msvc1BlockKernels.h"
 
 #include <algorithm>
@@ -418,10 +419,43 @@ struct Msvc1Encoder::Buffers {
         : LastSource(blocks), Shown(blocks), Codes(blocks), Work(workSize) {}
     FrameArray<BlockPixels> LastSource, Shown;
     FrameArray<CachedCode> Codes;
-    FrameArray<uint8_t> Work; // the packet being written, with room for the largest
+    FrameArray<uint8_t> Work; // each band's codes, with room for the largest
 };
 
-Msvc1Encoder::Msvc1Encoder(int width, int height, int quality, int keyFramesEvery)
+// What one band of block rows codes to: the skips before its first code, its codes from the first to
+// the last with the skip runs between them written, and the skips after its last code. The runs at the
+// ends are left to the join, since they may run on into the neighbouring bands.
+struct Msvc1Encoder::BandCodes {
+    int FirstRow = 0, EndRow = 0;
+    uint8_t* Room = nullptr; // the band's part of the work buffer
+    int Leading = 0;         // every block of the band when it has no code
+    int Trailing = 0;
+    const uint8_t* End = nullptr; // the codes run from Room to here
+};
+
+namespace {
+
+// A run of skipped blocks as the stream holds it: full words of the largest count, then the rest.
+void PutSkipRun(std::vector<uint8_t>& packet, int run) {
+    const auto put = [&](uint16_t w) {
+        packet.push_back(uint8_t(w));
+        packet.push_back(uint8_t(w >> 8));
+    };
+    for (; run >= kMaxSkipRun; run -= kMaxSkipRun)
+        put(uint16_t(kSkipCode | kMaxSkipRun));
+    if (run > 0) put(uint16_t(kSkipCode | run));
+}
+
+// A band's codes take at most a block's largest code, or a skip word, per block, and the slack of the
+// last code's fixed-size copy.
+constexpr size_t kBandBytesPerBlock = kMaxBlockBytes + 1;
+// Bands per thread: a thread the system leaves without a core holds up only a small band, which the
+// others would be done with soon after.
+constexpr int kBandsPerThread = 4;
+
+} // namespace
+
+Msvc1Encoder::Msvc1Encoder(int width, int height, int quality, int keyFramesEvery, int helperThreads)
     : Width(width), Height(height), KeyFramesEvery(std::max(keyFramesEvery, 0)) {
     if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension)
         throw std::invalid_argument("Msvc1Encoder: unsupported frame size");
@@ -436,37 +470,45 @@ Msvc1Encoder::Msvc1Encoder(int width, int height, int quality, int keyFramesEver
     };
     Lambda = std::llround(kLambdaAtDefault * curve(q) / curve(kDefaultQuality));
     const size_t blocks = size_t(BlocksWide) * BlocksHigh;
-    // Every block at its largest, the skip words between them, the last run and the end word, and the
-    // slack of the last block's fixed-size copy.
-    const size_t workSize = blocks * kMaxBlockBytes + blocks + 4 + kCodeRoom;
-    B = std::make_unique<Buffers>(blocks, workSize);
-    // Touched once here, so that the first frames do not pay for the packet's pages.
-    Packet.resize(workSize);
+    const int helpers = std::max(helperThreads, 0);
+    const int bandCount = helpers > 0 ? std::min(BlocksHigh, (helpers + 1) * kBandsPerThread) : 1;
+    B = std::make_unique<Buffers>(blocks, blocks * kBandBytesPerBlock + size_t(bandCount) * kCodeRoom);
+    Bands.resize(size_t(bandCount));
+    for (int i = 0; i < bandCount; ++i) {
+        BandCodes& band = Bands[size_t(i)];
+        band.FirstRow = int(int64_t(BlocksHigh) * i / bandCount);
+        band.EndRow = int(int64_t(BlocksHigh) * (i + 1) / bandCount);
+        band.Room =
+            B->Work.get() + size_t(band.FirstRow) * BlocksWide * kBandBytesPerBlock + size_t(i) * kCodeRoom;
+    }
+    if (bandCount > 1) Runner = std::make_unique<TBandRunner>(helpers);
+    // Every block at its largest, the skip words between them and the end word. Reserved and touched
+    // once here, so that the first frames do not pay for the packet's pages.
+    const size_t packetSize = blocks * kMaxBlockBytes + blocks + 4;
+    Packet.resize(packetSize);
     Packet.clear();
 }
 
 Msvc1Encoder::~Msvc1Encoder() = default;
 
-const std::vector<uint8_t>& Msvc1Encoder::Encode(const uint8_t* topRow, ptrdiff_t stride, bool& isKeyFrame) {
-    const bool key =
-        FrameNumber == 0 || KeyPending || (KeyFramesEvery > 0 && FrameNumber % KeyFramesEvery == 0);
-    const bool first = FrameNumber == 0;
-    KeyPending = false;
-    uint8_t* const start = B->Work.get();
-    uint8_t* out = start;
-    int run = 0; // blocks skipped and not yet written
+void Msvc1Encoder::EncodeBand(int firstRow, int endRow, bool key, bool first, BandCodes& band) {
+    uint8_t* out = band.Room;
+    int run = 0;        // blocks skipped and not yet written
+    bool coded = false; // a code has been written: the skips before it are the band's leading run
+    band.Leading = 0;
     const auto skip = [&] {
-        if (++run == kMaxSkipRun) {
+        if (++run == kMaxSkipRun && coded) {
             PutWord(out, uint16_t(kSkipCode | run));
             run = 0;
         }
     };
     alignas(64) uint32_t px[16];
-    size_t index = 0; // blocks in stream order: the bottom block row first, each row left to right
-    for (int by = BlocksHigh - 1; by >= 0; --by) {
+    size_t index = size_t(firstRow) * BlocksWide; // blocks in stream order: the bottom block row first
+    for (int row = firstRow; row < endRow; ++row) {
+        const int by = BlocksHigh - 1 - row;
         const uint8_t* rows[4];
         for (int r = 0; r < 4; ++r)
-            rows[r] = topRow + ptrdiff_t(std::min(by * 4 + r, Height - 1)) * stride;
+            rows[r] = Source + ptrdiff_t(std::min(by * 4 + r, Height - 1)) * Stride;
         for (int bx = 0; bx < BlocksWide; ++bx, ++index) {
 #if MSVC1_SSE2
             // The source rows and the last-seen blocks stream in from memory; asking a little ahead keeps
@@ -496,7 +538,11 @@ const std::vector<uint8_t>& Msvc1Encoder::Encode(const uint8_t* topRow, ptrdiff_
                     continue;
                 }
             }
-            if (run > 0) {
+            if (!coded) {
+                band.Leading = run;
+                run = 0;
+                coded = true;
+            } else if (run > 0) {
                 // A count of 0 would make FFmpeg's decoder skip the rest of the frame: never written.
                 PutWord(out, uint16_t(kSkipCode | run));
                 run = 0;
@@ -505,11 +551,42 @@ const std::vector<uint8_t>& Msvc1Encoder::Encode(const uint8_t* topRow, ptrdiff_
             out += cached.Length;
         }
     }
-    if (run > 0) PutWord(out, uint16_t(kSkipCode | run));
-    PutWord(out, kEndOfFrame);
+    if (!coded) band.Leading = run, run = 0;
+    band.Trailing = run;
+    band.End = out;
+}
+
+const std::vector<uint8_t>& Msvc1Encoder::Encode(const uint8_t* topRow, ptrdiff_t stride, bool& isKeyFrame) {
+    const bool key =
+        FrameNumber == 0 || KeyPending || (KeyFramesEvery > 0 && FrameNumber % KeyFramesEvery == 0);
+    const bool first = FrameNumber == 0;
+    KeyPending = false;
+    Source = topRow;
+    Stride = stride;
+    const auto codeBand = [&](int i) {
+        BandCodes& band = Bands[size_t(i)];
+        EncodeBand(band.FirstRow, band.EndRow, key, first, band);
+    };
+    if (Runner)
+        Runner->Run(int(Bands.size()), codeBand);
+    else
+        codeBand(0);
+
+    // The bands joined in stream order; a skip run reaching over a band's edge is written as one.
+    Packet.clear();
+    int run = 0;
+    for (const BandCodes& band : Bands) {
+        run += band.Leading;
+        if (band.End == band.Room) continue; // nothing but skips
+        PutSkipRun(Packet, run);
+        Packet.insert(Packet.end(), static_cast<const uint8_t*>(band.Room), band.End);
+        run = band.Trailing;
+    }
+    PutSkipRun(Packet, run);
+    Packet.push_back(uint8_t(kEndOfFrame));
+    Packet.push_back(uint8_t(kEndOfFrame >> 8));
     // FFmpeg's decoder drops a packet shorter than one byte per 512 blocks ("Packet is too small"). A frame
     // of nothing but skips still takes two bytes per 1023 blocks, and the end word: always enough.
-    Packet.assign(start, out);
     isKeyFrame = key;
     ++FrameNumber;
     return Packet;

@@ -1,5 +1,7 @@
 #include "ShapeRaster.h"
 
+#include "SpanUnion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -128,12 +130,11 @@ public:
     }
     i64 Quotient() const { return Q; }
     void Next() {
-        Q += StepQ;
+        // Without a branch: whether the remainder carries follows no pattern a processor can guess.
         R += StepR;
-        if (R >= D) {
-            R -= D;
-            ++Q;
-        }
+        const bool carry = R >= D;
+        Q += StepQ + carry;
+        R -= carry ? D : 0;
     }
 
 private:
@@ -251,7 +252,12 @@ void RasterThinLine(int x0, int y0, int x1, int y1, const QRect& bounds, TLineSt
     if (style) style->Advance(n);
 }
 
-void RasterWideLine(int x0, int y0, int x1, int y1, int width, const QRect& bounds, TSpanSink& sink) {
+namespace {
+
+// The sink is a template parameter so that a stroke's runs go straight into the union that joins
+// them, without a call through a table for every row.
+template <typename TSink>
+void WideLine(int x0, int y0, int x1, int y1, int width, const QRect& bounds, TSink& sink) {
     if (bounds.isEmpty()) return;
     // Doubled coordinates keep the half-pixel shift of even widths whole: pixel x is at 2x.
     const i64 s = width % 2 == 0 ? 1 : 0;
@@ -288,17 +294,44 @@ void RasterWideLine(int x0, int y0, int x1, int y1, int width, const QRect& boun
         endHi.StartLike(endLo, m + len2);
     }
 
+    const i64 left = bounds.left(), right = bounds.right();
+    auto put = [&](i64 y, i64 lo, i64 hi) {
+        lo = std::max(lo, left);
+        hi = std::min(hi, right);
+        if (lo <= hi) sink.Span(static_cast<int>(y), static_cast<int>(lo), static_cast<int>(hi));
+    };
+    auto disc = [r](i64 cx, i64 offset, i64& lo, i64& hi) {
+        offset = std::llabs(offset);
+        if (offset > r) return;
+        const i64 e = DiscHalfRow(r, offset);
+        lo = std::min(lo, (cx - e + 1) >> 1);
+        hi = std::max(hi, (cx + e) >> 1);
+    };
+    if (len2 > 0 && dy != 0 && dx != 0) {
+        // A slanted segment, as nearly every segment of a freehand stroke is: the band is bounded by
+        // all four walkers on every row.
+        for (i64 y = yTop, v = v0; y <= yBottom; ++y, v += 2) {
+            i64 lo = std::numeric_limits<i64>::max(), hi = std::numeric_limits<i64>::min();
+            disc(ax, v, lo, hi);
+            disc(bx, v - dy, lo, hi);
+            const i64 bandLo = std::max(sideLo.Quotient(), endLo.Quotient());
+            const i64 bandHi = std::min(sideHi.Quotient(), endHi.Quotient());
+            sideLo.Next();
+            sideHi.Next();
+            endLo.Next();
+            endHi.Next();
+            if (bandLo <= bandHi) {
+                lo = std::min(lo, bandLo);
+                hi = std::max(hi, bandHi);
+            }
+            if (lo <= hi) put(y, lo, hi);
+        }
+        return;
+    }
     for (i64 y = yTop, v = v0; y <= yBottom; ++y, v += 2) {
         i64 lo = std::numeric_limits<i64>::max(), hi = std::numeric_limits<i64>::min();
-        auto disc = [&](i64 cx, i64 offset) {
-            offset = std::llabs(offset);
-            if (offset > r) return;
-            const i64 e = DiscHalfRow(r, offset);
-            lo = std::min(lo, (cx - e + 1) >> 1);
-            hi = std::max(hi, (cx + e) >> 1);
-        };
-        disc(ax, v);
-        disc(bx, v - dy);
+        disc(ax, v, lo, hi);
+        disc(bx, v - dy, lo, hi);
         if (len2 > 0) {
             i64 bandLo = std::numeric_limits<i64>::min(), bandHi = std::numeric_limits<i64>::max();
             bool inBand = true;
@@ -324,8 +357,18 @@ void RasterWideLine(int x0, int y0, int x1, int y1, int width, const QRect& boun
                 hi = std::max(hi, bandHi);
             }
         }
-        if (lo <= hi) EmitClamped(&sink, bounds, y, lo, hi);
+        if (lo <= hi) put(y, lo, hi);
     }
+}
+
+} // namespace
+
+void RasterWideLine(int x0, int y0, int x1, int y1, int width, const QRect& bounds, TSpanSink& sink) {
+    WideLine(x0, y0, x1, y1, width, bounds, sink);
+}
+
+void RasterWideLine(int x0, int y0, int x1, int y1, int width, const QRect& bounds, TSpanUnion& sink) {
+    WideLine(x0, y0, x1, y1, width, bounds, sink);
 }
 
 void RasterRectangle(int left, int top, int right, int bottom, int width, const QRect& bounds, TSpanSink* pen,

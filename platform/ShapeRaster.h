@@ -5,6 +5,8 @@
 
 #include <QRect>
 
+class TSpanUnion;
+
 // The pixel geometry of the canvas figures, as the drawing rules expect it of the platform they were
 // written for. Coordinates name pixel centres. Every function hands its runs to sinks and leaves out
 // the rows and columns outside `bounds`; a figure's runs never overlap, so a raster operation that
@@ -21,6 +23,8 @@ void RasterThinLine(int x0, int y0, int x1, int y1, const QRect& bounds, TLineSt
 // A wide line with round caps: every pixel whose centre lies within width / 2 of the segment. An
 // even width cannot centre on a pixel, so its centre line runs half a pixel up and to the left.
 void RasterWideLine(int x0, int y0, int x1, int y1, int width, const QRect& bounds, TSpanSink& sink);
+// The same into a union, the runs going in without a call through a table.
+void RasterWideLine(int x0, int y0, int x1, int y1, int width, const QRect& bounds, TSpanUnion& sink);
 
 // The figures below take their box as left, top, right, bottom with the right column and bottom row
 // left out, corners ordered (left < right, top < bottom); an empty box draws nothing.

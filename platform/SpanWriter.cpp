@@ -36,7 +36,18 @@ TSpanWriter::TSpanWriter(QImage& image, const QRegion& clip, uint8_t mode, uint3
         Width = image.width();
         Height = image.height();
     }
-    Clipped = !clip.isEmpty();
+    Right = Width - 1;
+    Bottom = Height - 1;
+    if (clip.rectCount() == 1) {
+        // A band of rows, or a window's visible part: the bounds alone say what is in.
+        const QRect r = clip.boundingRect();
+        Left = std::max(Left, r.left());
+        Top = std::max(Top, r.top());
+        Right = std::min(Right, r.right());
+        Bottom = std::min(Bottom, r.bottom());
+    } else {
+        Clipped = !clip.isEmpty();
+    }
     Pixel = pixel | kOpaque;
     // The four modes whose result does not depend on what lies below become plain fills.
     switch (mode) {
@@ -135,10 +146,29 @@ void TSpanWriter::Write(uint32_t* p, int count) const {
     }
 }
 
+void TSpanWriter::Spans(const TSpanRun* runs, size_t count) {
+    if (Op == TOp::Nop) return;
+    // The runs of a figure lie a row apart, each row on a page of its own: the memory's delay, not
+    // the arithmetic, would set the pace. The rows a few runs ahead are fetched while this one is
+    // written.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const TSpanRun& next = runs[i + kAhead];
+            if (next.Y >= Top && next.Y <= Bottom && Left <= Right) {
+                const uint32_t* row = Bits + next.Y * Stride;
+                __builtin_prefetch(row + std::clamp(next.X0, Left, Right), 1);
+                __builtin_prefetch(row + std::clamp(next.X1, Left, Right), 1);
+            }
+        }
+        Span(runs[i].Y, runs[i].X0, runs[i].X1);
+    }
+}
+
 void TSpanWriter::Span(int y, int x0, int x1) {
-    if (Op == TOp::Nop || y < 0 || y >= Height) return;
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, Width - 1);
+    if (Op == TOp::Nop || y < Top || y > Bottom) return;
+    x0 = std::max(x0, Left);
+    x1 = std::min(x1, Right);
     if (x0 > x1) return;
     uint32_t* row = Bits + y * Stride;
     if (!Clipped) {

@@ -17,6 +17,7 @@ public:
     // Whether anything can change: a no-op mode writes nothing.
     bool Writes() const { return Op != TOp::Nop; }
     void Span(int y, int x0, int x1) override;
+    void Spans(const TSpanRun* runs, size_t count) override;
 
 private:
     enum class TOp : uint8_t {
@@ -40,7 +41,9 @@ private:
     qsizetype Stride = 0;
     int Width = 0, Height = 0;
     const QRegion& Clip;
+    // A clip of more than one rectangle; a clip of one is a narrower Width and Height.
     bool Clipped = false;
+    int Left = 0, Top = 0, Right = -1, Bottom = -1;
     TOp Op = TOp::Fill;
     uint32_t Pixel = 0;
 };

@@ -39,6 +39,9 @@ struct TCompressOptions {
     std::uint32_t Handler = 0; // four-character code of the compressor, e.g. "MSVC"
     int KeyFrameEvery = 0;     // key frame interval, in frames
     int Quality = 0;           // compressor quality, 0 to 10000
+    // Threads the compressor may start beside the caller's to compress one picture in parts; the
+    // packets are the same whatever the count.
+    int HelperThreads = 0;
 };
 
 // Makes the compressor for pictures of width x height, or none when no compressor answers to

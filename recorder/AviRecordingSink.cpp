@@ -2,6 +2,7 @@
 
 #include "platform/AviErrors.h"
 #include "platform/AviFile.h"
+#include "platform/BandRunner.h"
 #include "platform/CompressedAviStream.h"
 
 TAviRecordingSink::TAviRecordingSink(TVideoCompressorFactory compressors)
@@ -25,6 +26,9 @@ uint32_t TAviRecordingSink::MakeCompressedStream(uint32_t fourCC, int keyFramesE
     options.Handler = fourCC;
     options.KeyFrameEvery = keyFramesEvery;
     options.Quality = quality;
+    // At 3840 x 2160 one frame's compression alone takes a thread most of a 33 ms grab period on a busy
+    // machine; in bands on a few threads it gets a share of the cores for each.
+    options.HelperThreads = BandHelpersForThisMachine();
     Stream = std::make_unique<TCompressedAviStream>(*File, options, Compressors);
     return AVIERR_OK;
 }
@@ -37,6 +41,13 @@ uint32_t TAviRecordingSink::SetFormat(const TPackedDib& first) {
 uint32_t TAviRecordingSink::Write(int position, const TPackedDib& block) {
     if (!Stream) return AVIERR_BADHANDLE;
     return Stream->Write(position, block.Bits(), block.BitsSize());
+}
+
+uint32_t TAviRecordingSink::WritePixels(int position, const QImage& pixels) {
+    if (!Stream) return AVIERR_BADHANDLE;
+    if (pixels.format() != QImage::Format_RGB32) return TRecordingSink::WritePixels(position, pixels);
+    return Stream->WriteTopDown(position, pixels.constBits(), pixels.bytesPerLine(), pixels.width(),
+                                pixels.height());
 }
 
 uint32_t TAviRecordingSink::Close() {

@@ -20,6 +20,7 @@ public:
     uint32_t MakeCompressedStream(uint32_t fourCC, int keyFramesEvery, int quality) override;
     uint32_t SetFormat(const TPackedDib& first) override;
     uint32_t Write(int position, const TPackedDib& block) override;
+    uint32_t WritePixels(int position, const QImage& pixels) override;
     uint32_t Close() override;
 
 private:

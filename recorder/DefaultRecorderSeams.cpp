@@ -3,6 +3,10 @@
 #include "SteadyClock.h"
 #include "platform/Msvc1Compressor.h"
 
+uint32_t TRecordingSink::WritePixels(int position, const QImage& pixels) {
+    return Write(position, MakeDIB(pixels, 32));
+}
+
 TRecorderSeams DefaultRecorderSeams() {
     TRecorderSeams seams;
     seams.MakeGrabber = [] { return std::make_unique<TScreenFrameGrabber>(); };

@@ -7,11 +7,11 @@ TFrameWriter::~TFrameWriter() {
     EndThread();
 }
 
-void TFrameWriter::Hand(int position, TPackedDib block) {
+void TFrameWriter::Hand(int position, TGrabbedFrame frame) {
     {
         std::lock_guard lock(M);
         Position = position;
-        Block = std::move(block);
+        Frame = std::move(frame);
         Work = true;
         Done = false;
     }
@@ -53,11 +53,19 @@ void TFrameWriter::EndThread() {
 TFrameWriter::TOutcome TFrameWriter::WriteHandedFrame(std::unique_lock<std::mutex>& lock) {
     Work = false;
     TOutcome outcome;
-    outcome.Block = std::move(Block);
+    TGrabbedFrame frame = std::move(Frame);
     const int position = Position;
     lock.unlock();
     try {
-        outcome.Result = Sink->Write(position, outcome.Block);
+        if (const QImage* pixels = frame.Pixels()) {
+            // Compressed where the grab left it: a frame's copy into a block costs about a third of
+            // its compression, and the file needs the copy no more than the block.
+            outcome.Result = Sink->WritePixels(position, *pixels);
+            outcome.Block = frame.Discard();
+        } else {
+            outcome.Block = frame.TakeBlock();
+            outcome.Result = Sink->Write(position, outcome.Block);
+        }
     } catch (...) {
         outcome.Error = std::current_exception();
     }

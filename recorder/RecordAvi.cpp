@@ -27,8 +27,7 @@ void ShowGrabError(const QString& text) {
     box->show();
 }
 
-void ReportGrabError(TFrameGrabber& grabber) {
-    const QString text = grabber.TakeError();
+void ReportGrabError(const QString& text) {
     if (text.isEmpty() || !QCoreApplication::instance()) return;
     // Widgets live on the GUI thread only: hand the message over and go on recording.
     QMetaObject::invokeMethod(
@@ -72,7 +71,7 @@ int RecordAviSteps(TRecordingJob& job) {
     TPackedDib first =
         grabber->GrabFrame(job.Region, job.Flags->RecordCursor.load(), job.Flags->ShowClicks.load());
     if (!first) {
-        ReportGrabError(*grabber);
+        ReportGrabError(grabber->TakeError());
         job.ErrorText = "Error capturing a frame!";
         return 0;
     }
@@ -158,8 +157,8 @@ int RecordAviSteps(TRecordingJob& job) {
             const int64_t elapsed = std::max(t0 - startTime - pausedTotal, lastWriteTime);
 
             // The frame before is compressed while this one is grabbed.
-            TPackedDib block = grabber->GrabFrame(job.GrabRegion(), job.Flags->RecordCursor.load(),
-                                                  job.Flags->ShowClicks.load());
+            TGrabbedFrame frame =
+                grabber->Grab(job.GrabRegion(), job.Flags->RecordCursor.load(), job.Flags->ShowClicks.load());
             const int index = FramePosition(elapsed, period);
             job.FrameIndex = index;
             if (!collect()) {
@@ -170,17 +169,17 @@ int RecordAviSteps(TRecordingJob& job) {
             // it would have ended with that write had the loop written it itself.
             if (Stopped(job)) break;
             // Late grabs skip positions rather than stretch time: the video keeps the recorded speed.
-            if (block && (handed == 0 || index > lastIndex)) {
+            if (frame && (handed == 0 || index > lastIndex)) {
                 handedDropped = handed == 0 ? index : index - lastIndex - 1;
                 handedInterval = static_cast<double>(elapsed - lastWriteTime);
-                writer.Hand(index, std::move(block));
+                writer.Hand(index, std::move(frame));
                 ++handed;
                 lastWriteTime = elapsed;
                 lastIndex = index;
-            } else if (!block) {
-                ReportGrabError(*grabber);
+            } else if (!frame) {
+                ReportGrabError(grabber->TakeError());
             } else {
-                grabber->Recycle(std::move(block));
+                grabber->Recycle(frame.Discard());
             }
 
             if (elapsed > lastUpdate + UpdateEveryMs) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MsVideo1Code.h"
 #include "recorder/RecorderFlags.h"
 #include "recorder/RecorderSeams.h"
 
@@ -27,7 +28,7 @@ public:
         Stopped = RecorderState::Stopped
     };
     // Four-character code of the Microsoft Video 1 compressor.
-    static constexpr uint32_t MSVC = 'M' | ('S' << 8) | ('V' << 16) | ('C' << 24);
+    static constexpr uint32_t MSVC = MsVideo1FourCC;
     // How long the end of a recording may take to complete its file before a new recording or the
     // program's end gives up waiting for it.
     static constexpr int DefaultWorkerWaitMs = 5000;

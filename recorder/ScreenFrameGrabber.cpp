@@ -11,15 +11,39 @@ namespace {
 constexpr int FrameBits = 32;
 } // namespace
 
+// A grabbed frame, pointer drawn in, still in the memory of the screen grabber that took it (or in a
+// picture of its own when the rectangle reached off the screen), with the memory of an earlier block
+// to copy it into should a block be asked for. The recording's file reads it in place.
+class TScreenFrameGrabber::TPendingCopy : public TPendingBlock {
+public:
+    TPendingCopy(QImage frame, TPackedDib spare) : Frame(std::move(frame)), Spare(std::move(spare)) {}
+    const QImage& Pixels() const override { return Frame; }
+    TPackedDib Make() override { return MakeDIB(Frame, FrameBits, std::move(Spare)); }
+    TPackedDib Unmade() override { return std::move(Spare); }
+
+private:
+    QImage Frame;
+    TPackedDib Spare;
+};
+
 TScreenFrameGrabber::TScreenFrameGrabber()
-    : Screen(std::make_unique<X11ScreenGrabber>()), Pointer(std::make_unique<X11PointerReader>()) {}
+    : Screens{std::make_unique<X11ScreenGrabber>(), std::make_unique<X11ScreenGrabber>()},
+      Pointer(std::make_unique<X11PointerReader>()) {}
 
 TScreenFrameGrabber::~TScreenFrameGrabber() = default;
 
 TPackedDib TScreenFrameGrabber::GrabFrame(const QRect& rect, bool recordCursor, bool showClicks) {
-    // The block below is the one copy the frame needs: the pointer is drawn into the grabber's own
-    // memory (valid until the next grab) where it can, and the block's rows set the pad bytes.
-    QImage part = Screen->GrabInPlace(rect);
+    TPackedDib block = Grab(rect, recordCursor, showClicks).TakeBlock();
+    if (!block) PendingError = "Error capturing a frame!";
+    return block;
+}
+
+TGrabbedFrame TScreenFrameGrabber::Grab(const QRect& rect, bool recordCursor, bool showClicks) {
+    // The pointer is drawn into the grabber's own memory (valid until its next grab) where it can, and
+    // the block's rows set the pad bytes. The frame before stays where it was grabbed, for its copy.
+    X11ScreenGrabber& screen = *Screens[Turn];
+    Turn ^= 1;
+    QImage part = screen.GrabInPlace(rect);
     if (part.isNull()) {
         PendingError = "Error capturing a frame!";
         return {};
@@ -48,9 +72,7 @@ TPackedDib TScreenFrameGrabber::GrabFrame(const QRect& rect, bool recordCursor, 
                 DrawPointer(frame, pos, *pointer);
         }
     }
-    TPackedDib block = MakeDIB(frame, FrameBits, std::move(Spare));
-    if (!block) PendingError = "Error capturing a frame!";
-    return block;
+    return TGrabbedFrame(std::make_unique<TPendingCopy>(std::move(frame), std::move(Spare)));
 }
 
 void TScreenFrameGrabber::Recycle(TPackedDib block) {

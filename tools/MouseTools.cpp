@@ -4,7 +4,6 @@
 
 #include "model/DrawSteps.h"
 #include "platform/WinMath.h"
-#include "tools/Snapping.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,30 +19,16 @@ QRect Span(int x0, int y0, int x1, int y1, int penWidth = 1) {
 
 } // namespace
 
-std::unique_ptr<TDrawStep> TToolHost::NewStep(int tool) {
-    switch (tool) {
-    case dtFreeHand:
-        return std::make_unique<TMoveList>();
-    case dtLine:
-        return std::make_unique<TLineStep>();
-    case dtRectangle:
-    case dtEllipse:
-        return std::make_unique<TEllipseRect>();
-    case dtText:
-        return std::make_unique<TTextStep>();
-    case dtImageStamp:
-        return std::make_unique<TImageStep>();
-    default:
-        return nullptr;
-    }
-}
-
 int TMouseTools::StoredX(int x) const {
     return MulDiv(x + Host.ToolOrigin().x(), 100, Host.ToolScale());
 }
 
 int TMouseTools::StoredY(int y) const {
     return MulDiv(y + Host.ToolOrigin().y(), 100, Host.ToolScale());
+}
+
+void TMouseTools::ShowSpan(int x0, int y0, int x1, int y1, int penWidth) {
+    Host.ShowArea(Span(x0, y0, x1, y1, penWidth));
 }
 
 // --- Rubber bands ---
@@ -99,43 +84,18 @@ void TMouseTools::PressWindowDrag(int x, int y) {
 }
 
 void TMouseTools::PressStep(int tool, int x, int y, const QString& stampFile, bool stampTransparent) {
-    std::unique_ptr<TDrawStep> step = Host.NewStep(tool);
-    if (!step) return;
+    const TDrawToolRow* row = DrawToolRow(tool);
+    if (!row || !row->MakeStepTool) return;
+    StepTool = row->MakeStepTool();
     StartDrag(TDragKind::Step, x, y);
-    Tool = tool;
-    const TPen& pen = Host.ToolCanvas().Pen;
-    const TToolPen stepPen = Host.StepPen();
-    bool rubber = false;
-    if (auto* stroke = dynamic_cast<TMoveList*>(step.get())) {
-        stroke->Mode = pen.Mode;
-    } else if (auto* line = dynamic_cast<TLineStep*>(step.get())) {
-        line->EndPoint.Color = pen.Color;
-        line->EndPoint.Width = stepPen.Width;
-        line->Mode = pen.Mode;
-        rubber = true;
-    } else if (auto* shape = dynamic_cast<TEllipseRect*>(step.get())) {
-        shape->Color = pen.Color;
-        shape->Width = stepPen.Width;
-        shape->Mode = pen.Mode;
-        shape->IsRect = tool == dtRectangle;
-        rubber = true;
-    } else if (auto* stamp = dynamic_cast<TImageStep*>(step.get())) {
-        stamp->FileName = stampFile;
-        stamp->Transparent = stampTransparent;
+    std::unique_ptr<TDrawStep> step;
+    try {
+        step = StepTool->Press(*this, {x, y, stampFile, stampTransparent});
+    } catch (...) {
+        // A picture that cannot be drawn makes no step: the drag ends here, nothing left held.
+        EndDrag();
+        throw;
     }
-    step->StartX = StoredX(x);
-    step->StartY = StoredY(y);
-    if (tool == dtImageStamp) {
-        try {
-            Host.DrawStep(*step, Host.ToolCanvas());
-            Host.ShowArea(QRect());
-        } catch (...) {
-            // A picture that cannot be drawn makes no step: the drag ends here, nothing left held.
-            EndDrag();
-            throw;
-        }
-    }
-    if (rubber) SetRubberPen();
     Step = Host.AddStep(std::move(step));
 }
 
@@ -150,7 +110,9 @@ void TMouseTools::Move(TShiftState shift, int x, int y) {
         Last = QPoint(x, y);
         return;
     case TDragKind::Step:
-        StepMove(shift, x, y);
+        StepTool->Move(*this, shift, x, y);
+        // The next erase redraws this same figure, after the locks and snapping.
+        Last = QPoint(x, y);
         return;
     case TDragKind::Window:
     case TDragKind::None:
@@ -158,88 +120,14 @@ void TMouseTools::Move(TShiftState shift, int x, int y) {
     }
 }
 
-void TMouseTools::StepMove(TShiftState shift, int x, int y) {
-    switch (Tool) {
-    case dtFreeHand: {
-        if (shift == (ssShift | ssLeft))
-            y = Last.y();
-        else if (shift == (ssCtrl | ssLeft))
-            x = Last.x();
-        const TToolPen stepPen = Host.StepPen();
-        TMove point;
-        point.X = StoredX(x);
-        point.Y = StoredY(y);
-        point.Color = stepPen.Color;
-        point.Width = stepPen.Width;
-        static_cast<TMoveList*>(Step)->Points.push_back(point);
-        Canvas& canvas = Host.ToolCanvas();
-        canvas.MoveTo(Last.x(), Last.y());
-        canvas.LineTo(x, y);
-        Host.ShowArea(Span(Last.x(), Last.y(), x, y, canvas.Pen.Width));
-        break;
-    }
-    case dtLine:
-        if (shift & ssShift) SnapLineAngle(Down.x(), Down.y(), x, y);
-        DrawRubberLine(Down.x(), Down.y(), Last.x(), Last.y());
-        DrawRubberLine(Down.x(), Down.y(), x, y);
-        break;
-    case dtRectangle:
-    case dtEllipse:
-        if (shift & ssShift) MakeSquare(Down.x(), Down.y(), x, y);
-        DrawRubberFigure(Tool == dtRectangle, Down.x(), Down.y(), Last.x(), Last.y());
-        DrawRubberFigure(Tool == dtRectangle, Down.x(), Down.y(), x, y);
-        break;
-    default:
-        break;
-    }
-    // The next erase redraws this same figure, after the locks and snapping.
-    Last = QPoint(x, y);
-}
-
 // --- Release ---
 
 void TMouseTools::ReleaseStep(TShiftState shift, int x, int y) {
     if (!Drawing || DragKind != TDragKind::Step) return;
     TDrawStep* step = Step;
-    switch (Tool) {
-    case dtLine: {
-        auto* line = static_cast<TLineStep*>(step);
-        if (shift & ssShift) SnapLineAngle(Down.x(), Down.y(), x, y);
-        line->EndPoint.X = StoredX(x);
-        line->EndPoint.Y = StoredY(y);
-        DrawRubberLine(Down.x(), Down.y(), Last.x(), Last.y());
-        FreeSavedPen();
-        // The step draws itself exactly as every later paint will.
-        Canvas& canvas = Host.ToolCanvas();
-        Host.DrawStep(*line, canvas);
-        Host.ShowArea(Span(Down.x(), Down.y(), x, y, canvas.Pen.Width));
-        break;
-    }
-    case dtRectangle:
-    case dtEllipse: {
-        auto* shape = static_cast<TEllipseRect*>(step);
-        if (shift & ssShift) MakeSquare(Down.x(), Down.y(), x, y);
-        shape->EndX = StoredX(x);
-        shape->EndY = StoredY(y);
-        DrawRubberFigure(shape->IsRect, Down.x(), Down.y(), Last.x(), Last.y());
-        FreeSavedPen();
-        // Ctrl wins over Alt: both together give a filled figure.
-        if (shift & ssCtrl)
-            shape->Filled = true;
-        else if (shift & ssAlt)
-            shape->Outside = true;
-        Canvas& canvas = Host.ToolCanvas();
-        Host.DrawStep(*shape, canvas);
-        Host.ShowArea(shape->Outside ? QRect() : Span(Down.x(), Down.y(), x, y, canvas.Pen.Width));
-        break;
-    }
-    case dtText:
-        Host.OpenTextEntry(static_cast<TTextStep*>(step));
-        break;
-    default:
-        // A stroke ends at its last move; a stamp was drawn at the press.
-        break;
-    }
+    // Held here, the tool outlives its release whatever the host does meanwhile.
+    const std::unique_ptr<TStepTool> tool = std::move(StepTool);
+    tool->Release(*this, shift, x, y);
     EndDrag();
     Host.StepDone(step);
 }
@@ -273,5 +161,6 @@ void TMouseTools::EndDrag() {
     FreeSavedPen();
     Drawing = false;
     DragKind = TDragKind::None;
+    StepTool.reset();
     Step = nullptr;
 }

@@ -1,29 +1,18 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "tools/DrawTool.h"
 #include "tools/ShiftState.h"
+#include "tools/StepTool.h"
 
 #include <QImage>
 #include <QRect>
 #include <QString>
-#include <cstdint>
 #include <memory>
 #include <optional>
 
 class TDrawStep;
 class TTextStep;
-
-// The drawing tools, by the number the windows keep as their current tool (the tool actions' Tags
-// minus one). Layer shifting belongs to the tray program's drawing window alone.
-enum TDrawTool : uint8_t {
-    dtFreeHand = 0,
-    dtLine = 1,
-    dtRectangle = 2,
-    dtEllipse = 3,
-    dtText = 4,
-    dtImageStamp = 5,
-    dtLayerShifting = 6,
-};
 
 // The colour and width new steps take; the width in stored pixels, at 100 %.
 struct TToolPen {
@@ -49,9 +38,6 @@ public:
     // The view pixel at the canvas's top-left corner, for a canvas that holds only the visible part
     // of a larger view. The tools are given, and draw in, canvas pixels.
     virtual QPoint ToolOrigin() const { return {}; }
-    // A new step of the window's step family for a tool of TDrawTool, dtFreeHand to dtImageStamp; by
-    // default the annotation model's own classes.
-    virtual std::unique_ptr<TDrawStep> NewStep(int tool);
     // Draws a step on the view's canvas exactly as a repaint of the view will. May throw (a stamp).
     virtual void DrawStep(const TDrawStep& step, Canvas& canvas) = 0;
     // The colour and the width at 100 % of the steps a press makes.
@@ -92,11 +78,10 @@ public:
     // The step being drawn, kept from the press so that nothing that happens meanwhile can make the
     // move and release work on another step.
     TDrawStep* DragStep() const { return Step; }
-    int DragTool() const { return Tool; }
 
-    // Starts a drag that makes a step of the tool at the view point. The stamp tool draws its picture
-    // at once; a picture that cannot be drawn makes no step and ends the drag, and the error goes on
-    // to the caller.
+    // Starts a drag that makes a step of the tool (a TDrawTool number) at the view point; a tool that
+    // makes no step starts nothing. The stamp tool draws its picture at once; a picture that cannot be
+    // drawn makes no step and ends the drag, and the error goes on to the caller.
     void PressStep(int tool, int x, int y, const QString& stampFile, bool stampTransparent);
     // Starts the selection drag of a partial save or copy.
     void PressSelection(int x, int y);
@@ -121,17 +106,29 @@ public:
     void DrawRubberFigure(bool rect, int x0, int y0, int x1, int y1);
     void FreeSavedPen();
 
-private:
-    void StartDrag(TDragKind kind, int x, int y);
-    void StepMove(TShiftState shift, int x, int y);
+    // The view, for the tool of a step drag.
+    TToolHost& ToolHost() const { return Host; }
     // A canvas coordinate as the step stores it, at 100 %.
     int StoredX(int x) const;
     int StoredY(int y) const;
+    // A new step of a tool's class, its start the press point as the step stores it.
+    template <class TStep> std::unique_ptr<TStep> NewStepAt(const TToolPress& press) const {
+        auto step = std::make_unique<TStep>();
+        step->StartX = StoredX(press.X);
+        step->StartY = StoredY(press.Y);
+        return step;
+    }
+    // What was drawn between two canvas points, widened by the pen's reach, reaches the screen.
+    void ShowSpan(int x0, int y0, int x1, int y1, int penWidth);
+
+private:
+    void StartDrag(TDragKind kind, int x, int y);
 
     TToolHost& Host;
     bool& Drawing;
     TDragKind DragKind = TDragKind::None;
-    int Tool = dtFreeHand;
+    // The tool of a step drag, from the press to the end of the drag.
+    std::unique_ptr<TStepTool> StepTool;
     TDrawStep* Step = nullptr;
     QPoint Down;
     QPoint Last;

@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QString>
 #include <QVector>
-#include <array>
 #include <functional>
 
 class QAction;
@@ -14,21 +13,13 @@ class QMenu;
 // are one radio group under the stamp menu.
 namespace ToolChoice {
 
-struct TToolImages {
-    const char* Name;
-    int Plain;
-    int Chosen;
-};
-// The five tool actions by name, in tool order (dtFreeHand to dtText).
-extern const std::array<TToolImages, 5> Tools;
-
-// The image a tool action shows while it is chosen; -1 for none.
+// The image a tool action, by its name, shows while it is chosen; -1 for none.
 int ChosenImage(const QString& name);
 
 using TFindAction = std::function<QAction*(const QString& name)>;
 
-// Every tool action and the stamp menu lose their ticks and show their plain images; so do the
-// stamp items.
+// Every tool action the window has and the stamp menu lose their ticks and show their plain images
+// (an action without one keeps its none); the stamp items lose their ticks too.
 void UncheckTools(const TFindAction& action, QMenu* images, const QVector<QIcon>& imageList);
 void UncheckStamps(QMenu* images);
 

@@ -1,5 +1,6 @@
 #include "platform/CompressedAviStream.h"
 #include "platform/AviFile.h"
+#include "platform/Msvc1Compressor.h"
 #include "recorder/PackedDib.h"
 #include "support/AviProbe.h"
 
@@ -138,6 +139,76 @@ TEST_F(CompressedAviStreamTest, RefusedFramesNeverReachTheCompressor) {
     EXPECT_EQ(stream.Write(3, nullptr, b.BitsSize()), AVIERR_BADPARAM);
     EXPECT_EQ(Log.Calls, 1);
     EXPECT_EQ(stream.Length(), 3);
+}
+
+// A frame as a grab leaves it, rows from the top down, reaches the compressor upright like its block,
+// and is refused where its block would be, and where the format's pixels are not 32-bit.
+TEST_F(CompressedAviStreamTest, RowsFromTheTopDownGoThroughTheCompressorAsTheirBlockWould) {
+    TCompressedAviStream stream(File, Options, Factory());
+    const QImage picture = Picture(6, 3, qRgb(255, 0, 1), qRgb(0, 1, 255));
+    TPackedDib first = MakeDIB(picture, 32);
+    ASSERT_EQ(stream.SetFormat(first.Data(), first.FormatSize()), AVIERR_OK);
+    ASSERT_EQ(stream.WriteTopDown(1, picture.constBits(), picture.bytesPerLine(), 6, 3), AVIERR_OK);
+    EXPECT_EQ(stream.WriteTopDown(1, picture.constBits(), picture.bytesPerLine(), 6, 3), AVIERR_BADPARAM);
+    EXPECT_EQ(stream.WriteTopDown(2, nullptr, picture.bytesPerLine(), 6, 3), AVIERR_BADPARAM);
+    EXPECT_EQ(stream.WriteTopDown(2, picture.constBits(), picture.bytesPerLine(), 6, 2), AVIERR_BADFORMAT);
+    EXPECT_EQ(stream.WriteTopDown(2, picture.constBits(), 4, 6, 3), AVIERR_BADFORMAT);
+    ASSERT_EQ(Log.Calls, 1);
+    EXPECT_EQ(Log.TopLeft[0], qRgb(255, 0, 1));
+    EXPECT_EQ(Log.BottomLeft[0], qRgb(0, 1, 255));
+    EXPECT_EQ(stream.Length(), 2);
+
+    TAviFileWriter other;
+    ASSERT_EQ(other.Open(Dir.filePath("d.avi")), AVIERR_OK);
+    ASSERT_EQ(other.CreateStream(10), AVIERR_OK);
+    TCompressedAviStream shallow(other, Options, Factory());
+    TPackedDib b16 = MakeDIB(picture, 16);
+    ASSERT_EQ(shallow.SetFormat(b16.Data(), b16.FormatSize()), AVIERR_OK);
+    EXPECT_EQ(shallow.WriteTopDown(0, picture.constBits(), picture.bytesPerLine(), 6, 3), AVIERR_BADFORMAT);
+}
+
+// Our own compressor makes the same packets from a frame's grabbed rows, whatever their fourth bytes
+// hold, as from its block: a recording compressed in place is the recording of its blocks.
+TEST_F(CompressedAviStreamTest, GrabbedRowsAndTheirBlocksGiveTheSameFile) {
+    const int width = 37, height = 22;
+    std::vector<QImage> frames;
+    for (int i = 0; i < 7; ++i) {
+        QImage frame(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                // Stripes that move, over a still background; the fourth byte as a grab may leave it.
+                const bool stripe = (x + y + i * 3) % 11 < 4 && y > i;
+                const QRgb colour = stripe ? qRgb(200, 40 * (i % 5), x * 6) : qRgb(30, 90 + y, 160);
+                frame.setPixel(x, y, (colour & 0xFFFFFF) | (QRgb(x * 7 + y) & 0xFF) << 24);
+            }
+        frames.push_back(frame);
+    }
+    auto record = [&](const QString& name, bool fromRows) {
+        TAviFileWriter file;
+        EXPECT_EQ(file.Open(Dir.filePath(name)), AVIERR_OK);
+        EXPECT_EQ(file.CreateStream(10), AVIERR_OK);
+        TCompressedAviStream stream(file, Options, Msvc1CompressorFactory());
+        TPackedDib first = MakeDIB(frames[0], 32);
+        EXPECT_EQ(stream.SetFormat(first.Data(), first.FormatSize()), AVIERR_OK);
+        for (int i = 0; i < int(frames.size()); ++i) {
+            const QImage& f = frames[size_t(i)];
+            TPackedDib block = MakeDIB(f, 32);
+            EXPECT_EQ(fromRows ? stream.WriteTopDown(i * 2, f.constBits(), f.bytesPerLine(), width, height)
+                               : stream.Write(i * 2, block.Bits(), block.BitsSize()),
+                      AVIERR_OK);
+        }
+        EXPECT_EQ(file.Close(), AVIERR_OK);
+        return ProbeAvi(Dir.filePath(name));
+    };
+    const TProbedStream blocks = record("blocks.avi", false);
+    const TProbedStream rows = record("rows.avi", true);
+    ASSERT_EQ(blocks.Packets.size(), frames.size());
+    ASSERT_EQ(rows.Packets.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(rows.Packets[i].Position, blocks.Packets[i].Position);
+        EXPECT_EQ(rows.Packets[i].KeyFrame, blocks.Packets[i].KeyFrame);
+        EXPECT_EQ(rows.Packets[i].Bytes, blocks.Packets[i].Bytes) << "frame " << i;
+    }
 }
 
 TEST_F(CompressedAviStreamTest, CompressorFailuresHaveTheirCodes) {

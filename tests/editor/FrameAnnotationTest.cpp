@@ -2,7 +2,6 @@
 #include "editor/OptionsDlg.h"
 #include "editor/PageGeometry.h"
 #include "editor/PaintBox.h"
-#include "editor/ScaledSteps.h"
 #include "model/DrawSteps.h"
 #include "pickers/ColorBox.h"
 #include "platform/ColorDialog.h"

@@ -1,8 +1,8 @@
 #include "editor/FrmMain.h"
 #include "editor/PageGeometry.h"
 #include "editor/PaintBox.h"
-#include "editor/ScaledSteps.h"
 #include "model/DrawSteps.h"
+#include "model/StepScaling.h"
 #include "platform/MessageHandlerScope.h"
 #include "support/FrmMainReach.h"
 #include "support/TestPictureAvi.h"
@@ -66,7 +66,7 @@ protected:
         canvas.Pen = View(*Form).ViewPen();
         const TDrawSteps& steps = Form->Edits().CurrentSteps();
         for (int i = 0; i <= Form->Edits().StepPos; ++i)
-            DrawStepScaled(*steps.GetItem(i), canvas, zoom, area.topLeft());
+            steps.GetItem(i)->DrawScaled(canvas, TStepScaling(zoom, area.topLeft()));
         return part;
     }
 };

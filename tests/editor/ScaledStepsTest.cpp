@@ -1,6 +1,6 @@
-#include "editor/ScaledSteps.h"
 #include "editor/StepList.h"
 #include "model/DrawSteps.h"
+#include "model/StepScaling.h"
 #include "platform/Canvas.h"
 #include "platform/Screen.h"
 #include "platform/WinMath.h"
@@ -60,11 +60,11 @@ TEST(ScaledSteps, CoordinatesScaleToTheNearestWithHalvesAwayFromZero) {
         // Pen width 0 stays the one-pixel pen at every scale. A line running right from the start
         // point starts on the start pixel.
         Board right;
-        DrawStepScaled(*Line(c.Stored, 0, 1000, 0, 0), right.C, c.Scale, QPoint(-100, 0));
+        Line(c.Stored, 0, 1000, 0, 0)->DrawScaled(right.C, TStepScaling(c.Scale, QPoint(-100, 0)));
         EXPECT_EQ(right.Run(0).first, c.Drawn + 100);
         // A line running left to the end point leaves out the end pixel itself.
         Board left;
-        DrawStepScaled(*Line(1000, 0, c.Stored, 0, 0), left.C, c.Scale, QPoint(-100, 0));
+        Line(1000, 0, c.Stored, 0, 0)->DrawScaled(left.C, TStepScaling(c.Scale, QPoint(-100, 0)));
         EXPECT_EQ(left.Run(0).first, c.Drawn + 101);
     }
 }
@@ -72,13 +72,13 @@ TEST(ScaledSteps, CoordinatesScaleToTheNearestWithHalvesAwayFromZero) {
 TEST(ScaledSteps, PenWidthsAndFontSizesScaleAndTheOnePixelPenStays) {
     // Width 3 at 10 % is 0: the one-pixel pen.
     Board thin;
-    DrawStepScaled(*Line(0, 200, 1000, 200, 3), thin.C, 10);
+    Line(0, 200, 1000, 200, 3)->DrawScaled(thin.C, TStepScaling(10));
     EXPECT_TRUE(thin.Painted(50, 20));
     EXPECT_FALSE(thin.Painted(50, 19));
     EXPECT_FALSE(thin.Painted(50, 21));
     // Width 3 at 500 % is 15 pixels across.
     Board wide(200, 200);
-    DrawStepScaled(*Line(0, 20, 1000, 20, 3), wide.C, 500);
+    Line(0, 20, 1000, 20, 3)->DrawScaled(wide.C, TStepScaling(500));
     int rows = 0;
     for (int y = 0; y < 200; ++y)
         rows += wide.Painted(150, y);
@@ -95,7 +95,7 @@ TEST(ScaledSteps, PenWidthsAndFontSizesScaleAndTheOnePixelPenStays) {
     text.Font.Color = clRed;
     text.Transparent = false;
     Board scaled, expected;
-    DrawStepScaled(text, scaled.C, 25);
+    text.DrawScaled(scaled.C, TStepScaling(25));
     TTextStep small;
     small.StartX = 5;
     small.StartY = 2;
@@ -120,7 +120,7 @@ TEST(ScaledSteps, AStampStretchesBetweenItsScaledCorners) {
     stamp.FileName = file;
 
     Board half(60, 60);
-    DrawStepScaled(stamp, half.C, 50);
+    stamp.DrawScaled(half.C, TStepScaling(50));
     // (5, 10) to (20, 25), right and bottom edges left out.
     EXPECT_TRUE(half.Painted(5, 10));
     EXPECT_TRUE(half.Painted(19, 24));
@@ -131,13 +131,13 @@ TEST(ScaledSteps, AStampStretchesBetweenItsScaledCorners) {
 
     // At 100 % the stamp is the model's stamp, pixel for pixel.
     Board same(60, 60), model(60, 60);
-    DrawStepScaled(stamp, same.C, 100);
+    stamp.DrawScaled(same.C, TStepScaling(100));
     stamp.Draw(model.C);
     EXPECT_EQ(same.Image, model.Image);
 
     // A deleted file throws, for the caller to report.
     stamp.FileName = dir.filePath("gone.bmp");
-    EXPECT_ANY_THROW(DrawStepScaled(stamp, same.C, 50));
+    EXPECT_ANY_THROW(stamp.DrawScaled(same.C, TStepScaling(50)));
 }
 
 TEST(ScaledSteps, TheOutsideCoverCoversTheWholeScaledFrameBeyondTheScreen) {
@@ -155,14 +155,14 @@ TEST(ScaledSteps, TheOutsideCoverCoversTheWholeScaledFrameBeyondTheScreen) {
     // A frame wider than the screen, whole at 500 % or saved at 100 %: covered to its right edge.
     for (int scale : {500, 100}) {
         Board whole(screen.width() + 40, 40);
-        DrawStepScaled(cover, whole.C, scale);
+        cover.DrawScaled(whole.C, TStepScaling(scale));
         EXPECT_FALSE(whole.Painted(MulDiv(3, scale, 100), MulDiv(3, scale, 100))) << "inside the rectangle";
         EXPECT_TRUE(whole.Painted(screen.width() - 1, 30)) << scale;
         EXPECT_TRUE(whole.Painted(screen.width() + 39, 30)) << scale;
     }
     // A part of the view far beyond the screen's size is frame too.
     Board beyond(40, 40);
-    DrawStepScaled(cover, beyond.C, 500, QPoint(screen.width() + 10, 0));
+    cover.DrawScaled(beyond.C, TStepScaling(500, QPoint(screen.width() + 10, 0)));
     EXPECT_TRUE(beyond.Painted(5, 30));
     EXPECT_TRUE(beyond.Painted(39, 39));
 }
@@ -195,21 +195,21 @@ TEST(ScaledSteps, ClonesAreDeepAndDrawAsTheirSources) {
     sources.push_back(std::move(shape));
     sources.push_back(std::move(text));
     for (std::unique_ptr<TDrawStep>& source : sources) {
-        std::unique_ptr<TDrawStep> clone = CloneStep(*source);
+        std::unique_ptr<TDrawStep> clone = source->Clone();
         ASSERT_TRUE(clone);
         EXPECT_EQ(typeid(*clone), typeid(*source));
         EXPECT_EQ(clone->Layer, source->Layer);
         Board fromSource, fromClone;
-        DrawStepScaled(*source, fromSource.C, 75);
+        source->DrawScaled(fromSource.C, TStepScaling(75));
         source.reset(); // the clone owns all it needs
-        DrawStepScaled(*clone, fromClone.C, 75);
+        clone->DrawScaled(fromClone.C, TStepScaling(75));
         EXPECT_EQ(fromClone.Image, fromSource.Image);
     }
 
     TImageStep stamp;
     stamp.FileName = "a.png";
     stamp.Transparent = true;
-    const auto stampClone = CloneStep(stamp);
+    const auto stampClone = stamp.Clone();
     EXPECT_EQ(static_cast<TImageStep&>(*stampClone).FileName, "a.png");
     EXPECT_TRUE(static_cast<TImageStep&>(*stampClone).Transparent);
 }
@@ -220,7 +220,7 @@ TEST(ScaledSteps, AssignCopiesOwnFieldsOnlyFromTheSameClassAndAppendsPoints) {
     TMoveList other;
     other.StartX = 9;
     other.Points = {{2, 2, 2, clBlue}, {3, 3, 3, clBlue}};
-    AssignStep(stroke, other);
+    stroke.Assign(other);
     EXPECT_EQ(stroke.StartX, 9);
     ASSERT_EQ(stroke.Points.size(), 3u);
     EXPECT_EQ(stroke.Points[2].X, 3);
@@ -232,7 +232,7 @@ TEST(ScaledSteps, AssignCopiesOwnFieldsOnlyFromTheSameClassAndAppendsPoints) {
     const auto line = Line(11, 12, 13, 14);
     line->Mode = pmMask;
     line->Layer = 3;
-    AssignStep(text, *line);
+    text.Assign(*line);
     EXPECT_EQ(text.StartX, 11);
     EXPECT_EQ(text.StartY, 12);
     EXPECT_EQ(text.Mode, pmMask);
@@ -245,7 +245,7 @@ TEST(ScaledSteps, AStrokeWithoutPointsDrawsNothing) {
     stroke.StartX = 10;
     stroke.StartY = 10;
     Board board;
-    DrawStepScaled(stroke, board.C, 500);
+    stroke.DrawScaled(board.C, TStepScaling(500));
     EXPECT_EQ(board.Run(50).first, -1);
     for (int y = 0; y < 60; ++y)
         ASSERT_EQ(board.Run(y).first, -1);
@@ -268,7 +268,7 @@ TEST(ScaledSteps, AShapeNotFilledShowsOnlyItsOutlineOnAnyBrush) {
         Board board(120, 120);
         board.C.Brush.Style = TBrushStyle::bsSolid;
         board.C.Brush.Color = clBlue;
-        DrawStepScaled(shape, board.C, 200);
+        shape.DrawScaled(board.C, TStepScaling(200));
         EXPECT_FALSE(board.Painted(60, 60)) << "the inside is left alone";
         EXPECT_TRUE(board.Painted(20, 60)) << "the outline is drawn";
         EXPECT_EQ(board.C.Brush.Style, TBrushStyle::bsSolid);

@@ -10,6 +10,12 @@ public:
     explicit TNamedStep(char name, int layer = 0) : Name(name) { Layer = layer; }
     void Draw(Canvas&) const override {}
     void SaveTo(QStringList&) const override {}
+    void DrawScaled(Canvas&, const TStepScaling&) const override {}
+    std::unique_ptr<TDrawStep> Clone() const override { return std::make_unique<TNamedStep>(Name, Layer); }
+    void Assign(const TDrawStep& source) override { TDrawStep::Assign(source); }
+    void MoveBy(int dx, int dy) override { TDrawStep::MoveBy(dx, dy); }
+    bool DrawCanFail() const override { return false; }
+    int64_t DrawingWork() const override { return 0; }
     char Name;
 };
 

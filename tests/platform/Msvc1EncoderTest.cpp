@@ -460,6 +460,50 @@ TEST(Msvc1Encoder, BottomUpRowsGiveTheSamePacket) {
     EXPECT_EQ(b.Encode(top, -400, key), EncodeImage(a, source));
 }
 
+// Coded in bands on several threads, every packet is byte for byte the one a single thread makes: the
+// skip runs that cross a band's edge (and rows of more blocks than one skip word counts) are joined, key
+// frames send their kept codes again, and sizes that are not multiples of four keep their padding.
+TEST(Msvc1Encoder, BandsOnSeveralThreadsGiveTheSamePackets) {
+    struct Size {
+        int Width, Height;
+    };
+    const Size sizes[] = {{1, 1},     {3, 5},     {17, 9},  {64, 64},  {333, 203},
+                          {4108, 12}, {1366, 98}, {6, 400}, {1920, 68}};
+    std::mt19937 random(11);
+    for (const Size size : sizes)
+        for (int helpers : {1, 3, 6})
+            for (int keyEvery : {0, 4}) {
+                const int w = size.Width, h = size.Height;
+                Msvc1Encoder single(w, h, kDefaultQuality, keyEvery);
+                Msvc1Encoder banded(w, h, kDefaultQuality, keyEvery, helpers);
+                QImage img = ScreenPicture(w, h);
+                for (int frame = 0; frame < 9; ++frame) {
+                    // Some frames change nothing, the others a few rectangles of noise or of one colour.
+                    const int changes = frame % 3 == 2 ? 0 : 1 + int(random() % 4);
+                    for (int c = 0; c < changes; ++c) {
+                        const int x0 = int(random() % unsigned(w)), y0 = int(random() % unsigned(h));
+                        const int cw = 1 + int(random() % unsigned(std::max(1, w / 3)));
+                        const int ch = 1 + int(random() % unsigned(std::max(1, h / 3)));
+                        const QRgb colour = random() | 0xFF000000u;
+                        const bool noise = random() % 2;
+                        for (int y = y0; y < std::min(h, y0 + ch); ++y)
+                            for (int x = x0; x < std::min(w, x0 + cw); ++x)
+                                img.setPixel(x, y, noise ? random() | 0xFF000000u : colour);
+                    }
+                    if (frame == 7) {
+                        single.ForceKeyFrame();
+                        banded.ForceKeyFrame();
+                    }
+                    bool singleKey = false, bandedKey = false;
+                    const std::vector<uint8_t> expected = EncodeImage(single, img, &singleKey);
+                    const std::vector<uint8_t>& packet = EncodeImage(banded, img, &bandedKey);
+                    ASSERT_EQ(packet, expected) << w << "x" << h << ", helpers " << helpers << ", key every "
+                                                << keyEvery << ", frame " << frame;
+                    ASSERT_EQ(bandedKey, singleKey);
+                }
+            }
+}
+
 TEST(Msvc1Encoder, RejectsSizesItCannotCode) {
     EXPECT_THROW(Msvc1Encoder(0, 10, kDefaultQuality, 5), std::invalid_argument);
     EXPECT_THROW(Msvc1Encoder(10, -1, kDefaultQuality, 5), std::invalid_argument);

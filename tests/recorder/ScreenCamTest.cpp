@@ -147,8 +147,13 @@ struct TRig {
     }
 };
 
+// Each wait below ends as soon as its condition holds. Its limit only bounds a hang: under
+// ThreadSanitizer beside a load of about 35, the 400 passes of the late wake-up test took more than
+// 5 s, where they take about 0.3 s in a quiet build.
+constexpr int ConditionLimitMs = 120000;
+
 bool WaitForPositions(TRig& rig, size_t count) {
-    return WaitUntil([&] { return rig.Positions().size() >= count; }, 5000);
+    return WaitUntil([&] { return rig.Positions().size() >= count; }, ConditionLimitMs);
 }
 
 // What a recording that ends by itself leaves behind, seen before its recorder goes.
@@ -164,7 +169,7 @@ void RecordUntilItEnds(TRig& rig, TEndedRecording& ended) {
     TScreenCam cam(nullptr, rig.Seams());
     cam.OnError = [&](TScreenCam*, const QString& msg) { error = msg; };
     ASSERT_TRUE(cam.StartRecording(nullptr, "/tmp/x.avi"));
-    ASSERT_TRUE(WaitUntil([&] { return !cam.IsWorking(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !cam.IsWorking(); }, ConditionLimitMs));
     ASSERT_TRUE(cam.WaitForWorker(1000));
     ended.Error = error;
     ended.State = cam.RecordingState();
@@ -192,7 +197,7 @@ TEST(ScreenCam, RecordsAtTheRecordedSpeedAndStopsCompletingTheFile) {
     EXPECT_EQ(cam.RecordingState(), TScreenCam::Recording);
     ASSERT_TRUE(WaitForPositions(rig, 30));
     cam.Stop();
-    ASSERT_TRUE(cam.WaitForWorker(5000));
+    ASSERT_TRUE(cam.WaitForWorker(ConditionLimitMs));
     EXPECT_EQ(cam.RecordingState(), TScreenCam::Stopped);
     EXPECT_TRUE(error.isEmpty());
     const std::vector<int> positions = rig.Positions();
@@ -214,7 +219,7 @@ TEST(ScreenCam, LateGrabsSkipPositionsAndCountThemOnce) {
     ASSERT_TRUE(cam.StartRecording(nullptr, "/tmp/x.avi"));
     ASSERT_TRUE(WaitForPositions(rig, 4));
     cam.Stop();
-    ASSERT_TRUE(cam.WaitForWorker(5000));
+    ASSERT_TRUE(cam.WaitForWorker(ConditionLimitMs));
     const std::vector<int> p = rig.Positions();
     ASSERT_GE(p.size(), 4u);
     // The grab happens after the time is read: 250 ms late each pass.
@@ -234,7 +239,7 @@ TEST(ScreenCam, LateWakeUpsShiftNoLaterGrabAndDropNothing) {
     ASSERT_TRUE(cam.StartRecording(nullptr, "/tmp/x.avi"));
     ASSERT_TRUE(WaitForPositions(rig, 400));
     cam.Stop();
-    ASSERT_TRUE(cam.WaitForWorker(5000));
+    ASSERT_TRUE(cam.WaitForWorker(ConditionLimitMs));
     const std::vector<int> p = rig.Positions();
     for (size_t i = 0; i < p.size(); ++i)
         ASSERT_EQ(p[i], static_cast<int>(i)) << "every position written once, in order";
@@ -252,19 +257,19 @@ TEST(ScreenCam, WithAutoPanTheGrabFollowsTheControlAtTheStreamsSize) {
         cam.autoPan = autoPan;
         ASSERT_TRUE(cam.StartRecording(&control, "/tmp/x.avi"));
         const QRect start(control.mapToGlobal(QPoint(0, 0)), QSize(40, 30));
-        ASSERT_TRUE(WaitUntil([&] { return rig.LastGrab() == start; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return rig.LastGrab() == start; }, ConditionLimitMs));
         // Moved and resized: the frames keep the size of the stream.
         control.setGeometry(300, 200, 60, 10);
         const QRect moved(control.mapToGlobal(QPoint(0, 0)), QSize(40, 30));
         ASSERT_NE(moved, start);
         if (autoPan) {
-            EXPECT_TRUE(WaitUntil([&] { return rig.LastGrab() == moved; }, 5000));
+            EXPECT_TRUE(WaitUntil([&] { return rig.LastGrab() == moved; }, ConditionLimitMs));
         } else {
             WaitUntil([] { return false; }, 300);
             EXPECT_EQ(rig.LastGrab(), start);
         }
         cam.Stop();
-        ASSERT_TRUE(cam.WaitForWorker(5000));
+        ASSERT_TRUE(cam.WaitForWorker(ConditionLimitMs));
     }
 }
 
@@ -276,13 +281,13 @@ TEST(ScreenCam, PausedTimeIsLeftOutAndStopWhilePausedEnds) {
     cam.Pause();
     // Let a long virtual pause go by.
     const int64_t pauseFrom = rig.Clock->NowMs();
-    ASSERT_TRUE(WaitUntil([&] { return rig.Clock->NowMs() > pauseFrom + 60000; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return rig.Clock->NowMs() > pauseFrom + 60000; }, ConditionLimitMs));
     const size_t before = rig.Positions().size();
     cam.Resume();
     ASSERT_TRUE(WaitForPositions(rig, before + 5));
     cam.Pause();
     cam.Stop();
-    ASSERT_TRUE(cam.WaitForWorker(5000));
+    ASSERT_TRUE(cam.WaitForWorker(ConditionLimitMs));
     const std::vector<int> p = rig.Positions();
     for (size_t i = 1; i < p.size(); ++i)
         EXPECT_LE(p[i] - p[i - 1], 2) << "no gap left by the pause at " << i;
@@ -308,7 +313,7 @@ TEST(ScreenCam, SetUpFailuresReportTheirTextAndRaiseNoStartOrStop) {
         cam.OnStart = [&](TScreenCam*) { ++events; };
         cam.OnStop = [&](TScreenCam*) { ++events; };
         ASSERT_TRUE(cam.StartRecording(nullptr, "/tmp/x.avi"));
-        ASSERT_TRUE(cam.WaitForWorker(5000));
+        ASSERT_TRUE(cam.WaitForWorker(ConditionLimitMs));
         EXPECT_EQ(error, c.text);
         EXPECT_EQ(cam.ErrorText(), c.text);
         EXPECT_EQ(events, 0);
@@ -326,7 +331,7 @@ TEST(ScreenCam, AWriteErrorEndsTheRecordingByItself) {
     cam.OnError = [&](TScreenCam*, const QString& msg) { error = msg; };
     cam.OnStop = [&](TScreenCam*) { ++stops; };
     ASSERT_TRUE(cam.StartRecording(nullptr, "/tmp/x.avi"));
-    ASSERT_TRUE(WaitUntil([&] { return !cam.IsWorking(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !cam.IsWorking(); }, ConditionLimitMs));
     ASSERT_TRUE(cam.WaitForWorker(1000));
     EXPECT_EQ(error, "Error writing frame");
     EXPECT_EQ(stops, 1);
@@ -352,14 +357,14 @@ TEST(ScreenCam, StartOnlyFromStoppedAndNeverBesideAFinishingWorker) {
             std::lock_guard lock(rig.Log->M);
             return rig.Log->Calls.count("open") == 2;
         },
-        5000));
+        ConditionLimitMs));
     {
         std::lock_guard lock(rig.Log->M);
         const QStringList& calls = rig.Log->Calls;
         EXPECT_LT(calls.indexOf("close"), calls.lastIndexOf("open")) << "the first file completes first";
     }
     cam.Stop();
-    ASSERT_TRUE(cam.WaitForWorker(5000));
+    ASSERT_TRUE(cam.WaitForWorker(ConditionLimitMs));
     // The queued end of the first worker arrives late and changes nothing.
     QCoreApplication::processEvents();
     EXPECT_EQ(cam.RecordingState(), TScreenCam::Stopped);
@@ -403,7 +408,7 @@ TEST(ScreenCam, AWorkerThatOutlivesItsRecorderRaisesNoEventNamingIt) {
         ASSERT_TRUE(cam.StartRecording(nullptr, "/tmp/x.avi"));
         ASSERT_TRUE(WaitForPositions(rig, 2));
         hold = true;
-        ASSERT_TRUE(WaitUntil([&] { return held.load(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return held.load(); }, ConditionLimitMs));
     } // the recorder gives up waiting for the worker and goes
     hold = false;
     ASSERT_TRUE(WaitUntil(
@@ -411,7 +416,7 @@ TEST(ScreenCam, AWorkerThatOutlivesItsRecorderRaisesNoEventNamingIt) {
             std::lock_guard lock(rig.Log->M);
             return rig.Log->Closed == 1;
         },
-        10000));
+        ConditionLimitMs));
     EXPECT_EQ(stopsNamingTheRecorder.load(), 0);
 }
 
@@ -433,9 +438,9 @@ TEST(ScreenCam, TheRecorderGoesOnlyAfterAnEventUnderWayHasReturned) {
         handled = true;
     };
     ASSERT_TRUE(cam->StartRecording(nullptr, "/tmp/x.avi"));
-    ASSERT_TRUE(WaitUntil([&] { return inHandler.load(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return inHandler.load(); }, ConditionLimitMs));
     delete cam;
-    ASSERT_TRUE(WaitUntil([&] { return handled.load(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return handled.load(); }, ConditionLimitMs));
     EXPECT_FALSE(goneDuringTheHandler.load());
     EXPECT_TRUE(recorderGone.load());
 }
@@ -479,7 +484,7 @@ TEST(ScreenCam, PositionsFollowTheGrabClock) {
         ASSERT_TRUE(cam.StartRecording(nullptr, "/tmp/x.avi"));
         ASSERT_TRUE(WaitForPositions(rig, c.positions.size() + 2));
         cam.Stop();
-        ASSERT_TRUE(cam.WaitForWorker(5000));
+        ASSERT_TRUE(cam.WaitForWorker(ConditionLimitMs));
         const std::vector<int> p = rig.Positions();
         EXPECT_EQ(std::vector<int>(p.begin(), p.begin() + c.positions.size()), c.positions);
         int skipped = p[0];
@@ -567,9 +572,9 @@ TEST(ScreenCam, TheFileHoldsTheGrabbedFramesAsWritingThemOneByOneWould) {
     {
         TScreenCam cam(nullptr, seams);
         ASSERT_TRUE(cam.StartRecording(nullptr, recorded));
-        ASSERT_TRUE(WaitUntil([&] { return frames() >= 40; }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return frames() >= 40; }, ConditionLimitMs));
         cam.Stop();
-        ASSERT_TRUE(cam.WaitForWorker(5000));
+        ASSERT_TRUE(cam.WaitForWorker(ConditionLimitMs));
         EXPECT_TRUE(cam.ErrorText().isEmpty());
         EXPECT_EQ(cam.FramesWritten(), int(frames()));
     }
@@ -627,7 +632,7 @@ TEST(ScreenCam, StopDuringAWriteCompletesTheWriteThenTheFile) {
     QString error;
     cam.OnError = [&](TScreenCam*, const QString& msg) { error = msg; };
     ASSERT_TRUE(cam.StartRecording(nullptr, "/tmp/x.avi"));
-    ASSERT_TRUE(WaitUntil([&] { return inWrite.load(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return inWrite.load(); }, ConditionLimitMs));
     cam.Stop();
     // However long the write takes, the recording ends only after it.
     WaitUntil([] { return false; }, 200);
@@ -638,7 +643,7 @@ TEST(ScreenCam, StopDuringAWriteCompletesTheWriteThenTheFile) {
         EXPECT_FALSE(rig.Log->Calls.contains("stop"));
     }
     release = true;
-    ASSERT_TRUE(cam.WaitForWorker(5000));
+    ASSERT_TRUE(cam.WaitForWorker(ConditionLimitMs));
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(rig.Positions(), std::vector<int>({0, 1, 2, 3}));
     EXPECT_EQ(cam.FramesWritten(), 4);
@@ -673,11 +678,11 @@ TEST(ScreenCam, AWriteThatFailsWhileTheRecordingIsPausedEndsIt) {
     QString error;
     cam.OnError = [&](TScreenCam*, const QString& msg) { error = msg; };
     ASSERT_TRUE(cam.StartRecording(nullptr, "/tmp/x.avi"));
-    ASSERT_TRUE(WaitUntil([&] { return inWrite.load() && grabbed.load() >= 4; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return inWrite.load() && grabbed.load() >= 4; }, ConditionLimitMs));
     cam.Pause();
     release = true;
     // Paused and never resumed or stopped, the failure still ends the recording.
-    ASSERT_TRUE(WaitUntil([&] { return !cam.IsWorking(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !cam.IsWorking(); }, ConditionLimitMs));
     ASSERT_TRUE(cam.WaitForWorker(1000));
     EXPECT_EQ(error, "Error writing frame");
     EXPECT_EQ(stops.load(), 1);
@@ -698,4 +703,105 @@ TEST(ScreenCam, AnExceptionInAWriteEndsTheRecordingWithAnError) {
     EXPECT_EQ(ended.State, TScreenCam::Stopped);
     EXPECT_EQ(rig.Positions(), std::vector<int>({0, 1}));
     EXPECT_EQ(ended.FramesWritten, 2);
+}
+
+namespace {
+
+// Grabs into two pictures of its own by turns, as the screen grabber does, and leaves each frame there:
+// the grab number in every pixel. A frame that finds its picture grabbed into again before its write
+// has ended counts as overwritten.
+class TTwoPictureGrabber : public TFrameGrabber {
+public:
+    struct TShared {
+        std::atomic<int> Overwritten{0};
+        std::atomic<int> Discarded{0};
+    };
+    class TInPlace : public TPendingBlock {
+    public:
+        TInPlace(const QImage& picture, int grab, TShared& shared)
+            : Picture(picture), Grab(grab), Shared(shared) {}
+        ~TInPlace() override {
+            if (Picture.pixel(0, 0) != Value(Grab)) ++Shared.Overwritten;
+        }
+        const QImage& Pixels() const override { return Picture; }
+        TPackedDib Make() override { return MakeDIB(Picture, 32); }
+        TPackedDib Unmade() override {
+            ++Shared.Discarded;
+            return {};
+        }
+
+    private:
+        QImage Picture; // shares the grabber's memory
+        int Grab;
+        TShared& Shared;
+    };
+
+    TTwoPictureGrabber(std::shared_ptr<TFakeClock> clock, std::shared_ptr<TShared> shared)
+        : Clock(std::move(clock)), Shared(std::move(shared)) {}
+    static QRgb Value(int grab) { return 0xFF000000u | QRgb(grab); }
+    TPackedDib GrabFrame(const QRect& rect, bool recordCursor, bool showClicks) override {
+        return Grab(rect, recordCursor, showClicks).TakeBlock();
+    }
+    TGrabbedFrame Grab(const QRect&, bool, bool) override {
+        Clock->Advance(5);
+        const int grab = Grabs++;
+        // Written into the memory itself, as the X server writes a shared segment: a picture that
+        // detached on writing would leave the frame before its own copy.
+        QRgb* memory = Memory[grab % 2];
+        std::fill(memory, memory + 16, Value(grab));
+        const QImage picture(reinterpret_cast<uchar*>(memory), 4, 4, 16, QImage::Format_RGB32);
+        return TGrabbedFrame(std::make_unique<TInPlace>(picture, grab, *Shared));
+    }
+
+private:
+    std::shared_ptr<TFakeClock> Clock;
+    std::shared_ptr<TShared> Shared;
+    QRgb Memory[2][16] = {};
+    int Grabs = 0;
+};
+
+// Takes frames as their pixels, slowly, noting the grab each one shows.
+class TPixelSink : public TFakeSink {
+public:
+    TPixelSink(std::shared_ptr<TSinkLog> log, std::shared_ptr<std::vector<int>> shown)
+        : TFakeSink(std::move(log)), Shown(std::move(shown)) {}
+    uint32_t WritePixels(int position, const QImage& pixels) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        {
+            std::lock_guard lock(Log->M);
+            Shown->push_back(int(pixels.pixel(3, 3) & 0xFFFFFF));
+        }
+        return Write(position, MakeDIB(pixels, 32));
+    }
+    std::shared_ptr<std::vector<int>> Shown;
+};
+
+} // namespace
+
+// A grabber that leaves each frame where it grabbed it lends that memory until its grab after next:
+// the loop writes the frame (in place, through the sink's WritePixels) before it grabs there again, so
+// every frame written shows its own grab, each position once and in order.
+TEST(ScreenCam, FramesLeftWhereTheyWereGrabbedAreWrittenBeforeTheirMemoryIsGrabbedInto) {
+    TRig rig;
+    auto shared = std::make_shared<TTwoPictureGrabber::TShared>();
+    auto shown = std::make_shared<std::vector<int>>();
+    TRecorderSeams seams = rig.Seams();
+    seams.MakeGrabber = [clock = rig.Clock, shared] {
+        return std::make_unique<TTwoPictureGrabber>(clock, shared);
+    };
+    seams.MakeSink = [log = rig.Log, shown] { return std::make_unique<TPixelSink>(log, shown); };
+    TScreenCam cam(nullptr, seams);
+    ASSERT_TRUE(cam.StartRecording(nullptr, "/tmp/x.avi"));
+    ASSERT_TRUE(WaitForPositions(rig, 20));
+    cam.Stop();
+    ASSERT_TRUE(cam.WaitForWorker(5000));
+    EXPECT_EQ(shared->Overwritten.load(), 0);
+    const std::vector<int> positions = rig.Positions();
+    std::lock_guard lock(rig.Log->M);
+    ASSERT_EQ(shown->size(), positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        EXPECT_EQ(positions[i], int(i));
+        // The first grab only fixes the format: the frame at position i is grab i + 1.
+        EXPECT_EQ((*shown)[i], int(i) + 1) << "position " << i;
+    }
 }

@@ -2,6 +2,8 @@
 #include "model/DrawSteps.h"
 
 #include <QImage>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -110,6 +112,97 @@ TEST_F(MouseTools, StepsStoreTheirPointsAt100PercentWhateverTheScale) {
     EXPECT_EQ(stroke->Points[1].Width, 5);
     EXPECT_FALSE(Drawing);
     EXPECT_EQ(View.Done.size(), 3u);
+}
+
+TEST_F(MouseTools, EachToolMakesItsStepClassWithWhatThePressGivesIt) {
+    QTemporaryDir folder;
+    const QString stamp = folder.filePath(QStringLiteral("stamp.bmp"));
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(stamp));
+    // A highlighter pen, so that the step's pen mode is seen to come from the view pen.
+    View.View->Pen.Mode = pmMask;
+    View.Scale = 200;
+    const TPen before = View.View->Pen;
+
+    // The step the Parts give for a press at (10, 10), a move and the release at (50, 30), at 200 %.
+    auto start = [](TDrawStep& step) {
+        step.StartX = 5;
+        step.StartY = 5;
+    };
+    auto shape = [&](bool rect) {
+        auto s = std::make_unique<TEllipseRect>();
+        start(*s);
+        s->Mode = pmMask;
+        s->Color = clRed;
+        s->Width = 5;
+        s->IsRect = rect;
+        s->EndX = 25;
+        s->EndY = 15;
+        return s;
+    };
+    const std::function<std::unique_ptr<TDrawStep>()> expected[] = {
+        [&] {
+            auto s = std::make_unique<TMoveList>();
+            start(*s);
+            s->Mode = pmMask;
+            TMove point;
+            point.X = 25;
+            point.Y = 15;
+            point.Color = clRed;
+            point.Width = 5;
+            s->Points.push_back(point);
+            return s;
+        },
+        [&] {
+            auto s = std::make_unique<TLineStep>();
+            start(*s);
+            s->Mode = pmMask;
+            s->EndPoint.X = 25;
+            s->EndPoint.Y = 15;
+            s->EndPoint.Color = clRed;
+            s->EndPoint.Width = 5;
+            return s;
+        },
+        [&] { return shape(true); },
+        [&] { return shape(false); },
+        [&] {
+            auto s = std::make_unique<TTextStep>();
+            start(*s);
+            return s;
+        },
+        [&] {
+            auto s = std::make_unique<TImageStep>();
+            start(*s);
+            s->FileName = stamp;
+            s->Transparent = true;
+            return s;
+        },
+        // Layer shifting is the window's own drag: no step.
+        [] { return nullptr; },
+    };
+    static_assert(std::size(expected) == DrawToolCount);
+
+    for (int tool = 0; tool < DrawToolCount; ++tool) {
+        SCOPED_TRACE(tool);
+        const size_t made = View.Steps.size();
+        Tools.PressStep(tool, 10, 10, stamp, true);
+        Tools.Move(ssLeft, 50, 30);
+        Tools.ReleaseStep(0, 50, 30);
+        EXPECT_FALSE(Drawing);
+        EXPECT_EQ(View.View->Pen, before);
+        const std::unique_ptr<TDrawStep> want = expected[tool]();
+        if (!want) {
+            EXPECT_EQ(View.Steps.size(), made);
+            continue;
+        }
+        ASSERT_EQ(View.Steps.size(), made + 1);
+        ASSERT_EQ(View.Done.back(), View.Steps.back().get());
+        QStringList got, text;
+        View.Steps.back()->SaveTo(got);
+        want->SaveTo(text);
+        EXPECT_EQ(got, text);
+    }
 }
 
 TEST_F(MouseTools, SnappingWorksInViewPixelsAndRubberBandsLeaveNoTrace) {
