@@ -23,6 +23,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 class QAction;
@@ -40,6 +41,7 @@ class TDrawStep;
 class TFontDialog;
 class TFrameDecodeThread;
 class TFrameToolHost;
+class TPageFrameFiller;
 class TOptionsDlg;
 class TPaintBox;
 class TTextStep;
@@ -104,7 +106,8 @@ public:
     bool Playing() const { return TimerEnabled; }
     // Frames are being decoded ahead of playback on a thread of the window's.
     bool DecodingAhead() const { return AheadDecoder != nullptr; }
-    const QImage& PageBitmap(int cell) const { return PageBitmaps[cell]; }
+    // The full frame of a page cell; one still being decoded is waited for.
+    const QImage& PageBitmap(int cell);
     // The frame view's pen: its width follows the zoom, its colour the drawing colour.
     const TPen& ViewPen() const { return ViewCanvasPen; }
     // The frame view's picture of a rectangle of the view (view pixels at the zoom): the frame and
@@ -257,10 +260,15 @@ private:
     std::vector<int32_t> PageFrames(int first) const;
     // Ends the thread that decodes ahead of playback; its frames go with it.
     void EndDecodingAhead();
-    // Decodes the frames of these cells of the page at first into the page bitmaps.
+    // Decodes the frames of these cells of the page at first: their thumbnails at once, their full
+    // frames into the page bitmaps as they are taken.
     void DecodeCells(int first, const std::vector<int>& cells);
-    // Fewer frames than this are decoded on the GUI thread alone.
-    static constexpr size_t MinCellsToSplit = 6;
+    QImage Thumbnail(const QImage* frame) const;
+    // Puts the cell's full frame into its page bitmap once it is decoded, waiting for it.
+    void TakePageFrame(int cell);
+    void TakePageFrames();
+    // Ends the decoding of the page's full frames; those not taken are dropped.
+    void DropPageFill();
     static constexpr int MinPagePatienceMs = 5;
     void SetZoomIndex(int index);
     void SetFrameNumber(int number);
@@ -274,6 +282,8 @@ private:
     int ThumbWidth = 120;
     int ThumbHeight = 100;
     std::array<QImage, PageSize> PageBitmaps;
+    // The page's thumbnails, scaled once as the page is loaded.
+    std::array<QImage, PageSize> PageThumbs;
     // Frames of the file decoded ahead of the next page, by frame index (-1: a free buffer).
     struct TAheadFrame {
         int32_t Frame = -1;
@@ -283,6 +293,10 @@ private:
     std::unique_ptr<TFrameDecodeThread> AheadDecoder;
     // The second reader of a page load, kept between loads so that it goes on where it stood.
     std::unique_ptr<TAVIFile> PageReader;
+    // Decodes the full frames of the page through PageReader; for each cell, the frame of its list
+    // still to be taken, none when the page bitmap is the cell's frame.
+    std::unique_ptr<TPageFrameFiller> PageFill;
+    std::array<std::optional<std::size_t>, PageSize> PageFillIndex{};
     std::unique_ptr<TAVIFile> AviFile;
     int PageSlot = 0;
     bool Modified = false;
@@ -398,6 +412,7 @@ public:
 
 private:
     friend class TFrameToolHost;
+    class TPageFiller;
     void CreateAnnotationComponents();
     void CreatePopupMenu1Items();
     void FramePaint(QPaintEvent* event);

@@ -1,0 +1,65 @@
+#include "PageFrameFiller.h"
+
+#include "avi/AviReader.h"
+
+#include <pthread.h>
+#include <system_error>
+#include <utility>
+
+TPageFrameFiller::TPageFrameFiller(TAVIFile& reader, std::vector<std::int32_t> frames)
+    : Reader(reader), Frames(std::move(frames)), Images(Frames.size()), Decoded(Frames.size(), 0),
+      Taken(Frames.size(), 0) {
+    try {
+        Thread = std::thread([this] {
+            // Named, so that a look at the process's threads tells it from the GUI thread.
+            pthread_setname_np(pthread_self(), "PageFill");
+            Run();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: every frame comes empty, and the window decodes it itself.
+        Stopped = true;
+    }
+}
+
+TPageFrameFiller::~TPageFrameFiller() {
+    {
+        const std::lock_guard<std::mutex> hold(Lock);
+        Ending = true;
+    }
+    if (Thread.joinable()) Thread.join();
+}
+
+void TPageFrameFiller::Run() {
+    std::unique_lock<std::mutex> hold(Lock);
+    while (!Ending && Next < Frames.size()) {
+        const std::size_t k = Next++;
+        hold.unlock();
+        QImage image;
+        // A frame that fails comes empty: the window decodes it again itself.
+        try {
+            Reader.ReadFrame(Frames[k], image);
+        } catch (...) {
+            image = QImage();
+        }
+        hold.lock();
+        Images[k] = std::move(image);
+        Decoded[k] = 1;
+        Done.notify_all();
+    }
+    Stopped = true;
+    Done.notify_all();
+}
+
+QImage TPageFrameFiller::Take(std::size_t k) {
+    std::unique_lock<std::mutex> hold(Lock);
+    if (k >= Frames.size() || Taken[k]) return QImage();
+    Done.wait(hold, [&] { return Decoded[k] || Stopped; });
+    Taken[k] = 1;
+    return std::exchange(Images[k], QImage());
+}
+
+bool TPageFrameFiller::AllTaken() const {
+    for (char taken : Taken)
+        if (!taken) return false;
+    return true;
+}
