@@ -53,7 +53,8 @@ class TWidthDlg;
 // play the list.
 //
 // The file is never changed while the user edits: the window keeps an edit list over its frames
-// (TEditList) and decodes frames a page at a time into PageBitmaps, from which both views paint.
+// (TEditList) and decodes frames a page at a time into PageBitmaps, from which the frame view paints,
+// and their thumbnails, from which the page paints.
 // Every move between positions goes through GoToFrame.
 //
 // Its handlers are spread over files by theme: FrmMainCore.cpp (creation, destruction, settings,
@@ -260,14 +261,14 @@ private:
     std::vector<int32_t> PageFrames(int first) const;
     // Ends the thread that decodes ahead of playback; its frames go with it.
     void EndDecodingAhead();
-    // Decodes the frames of these cells of the page at first: their thumbnails at once, their full
-    // frames into the page bitmaps as they are taken.
-    void DecodeCells(int first, const std::vector<int>& cells);
+    // Decodes the frames of these cells of the page at first: their thumbnails at once, the full
+    // frames of cell 0 and of the cell shown at once too, the others' as they are taken.
+    void DecodeCells(int first, const std::vector<int>& cells, int shown);
     QImage Thumbnail(const QImage* frame) const;
     // Puts the cell's full frame into its page bitmap once it is decoded, waiting for it.
     void TakePageFrame(int cell);
     void TakePageFrames();
-    // Ends the decoding of the page's full frames; those not taken are dropped.
+    // Stops the decoding of the page's full frames; those not taken are dropped.
     void DropPageFill();
     static constexpr int MinPagePatienceMs = 5;
     void SetZoomIndex(int index);

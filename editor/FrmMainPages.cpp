@@ -52,6 +52,7 @@ QImage TFrmMain::Thumbnail(const QImage* frame) const {
 
 void TFrmMain::LoadPage(int first) {
     if (!FileOpen()) return;
+    const int asked = first;
     first = PageStart(first, Edit.Count());
     // Full frames of the page before that are still on their way belong to no page now.
     DropPageFill();
@@ -74,23 +75,21 @@ void TFrmMain::LoadPage(int first) {
         }
     }
     AheadFrames.clear();
-    DecodeCells(first, cells);
+    // The page shows its first position, and then the one asked for when that was pulled back.
+    DecodeCells(first, cells, asked - first >= 0 && asked - first < Cells ? asked - first : 0);
     PageFirst = first;
     PageSlot = 0;
     PaintBox1->update();
     GoToFrame(first);
 }
 
-void TFrmMain::DecodeCells(int first, const std::vector<int>& cells) {
+void TFrmMain::DecodeCells(int first, const std::vector<int>& cells, int shown) {
     if (cells.empty()) return;
-    std::vector<int32_t> frames;
-    for (int cell : cells)
-        frames.push_back(Edit.FrameMap[first + cell]);
     // The page shows thumbnails; a full frame is needed only where the frame view shows it. Twelve
     // full-HD frames are a hundred megabytes written, more than the rest of a page turn together, so
-    // a second reader on a thread of its own decodes them into frames of their own while this thread
-    // decodes each frame into its reader's picture, which costs no copy, and scales its thumbnail.
-    // Each full frame is taken when the window first needs it.
+    // this thread decodes each frame into its reader's own picture, which costs no copy, and scales
+    // its thumbnail, copying out only the frames about to be shown; a second reader on a thread of
+    // its own decodes the others into frames of their own, each taken when the window first needs it.
     if (!PageReader) {
         PageReader = std::make_unique<TAVIFile>();
         try {
@@ -99,18 +98,21 @@ void TFrmMain::DecodeCells(int first, const std::vector<int>& cells) {
             PageReader.reset();
         }
     }
-    if (PageReader) PageFill = std::make_unique<TPageFrameFiller>(*PageReader, frames);
-    for (size_t k = 0; k < cells.size(); ++k) {
-        const QImage* frame = AviFile->GetFrame(frames[k]);
-        const int cell = cells[k];
-        PageThumbs[cell] = Thumbnail(frame);
-        if (PageFill) {
+    auto here = [&](int cell) { return !PageReader || cell == 0 || cell == shown; };
+    std::vector<int32_t> later;
+    for (int cell : cells)
+        if (!here(cell)) {
+            PageFillIndex[cell] = later.size();
+            later.push_back(Edit.FrameMap[first + cell]);
             // The frame of the page before goes now: its memory is not this page's.
             PageBitmaps[cell] = QImage();
-            PageFillIndex[cell] = k;
-        } else {
-            CopyFrame(frame, PageBitmaps[cell]);
         }
+    if (!later.empty())
+        PageFill = std::make_unique<TPageFrameFiller>(*PageReader, later, std::move(PageFill));
+    for (int cell : cells) {
+        const QImage* frame = AviFile->GetFrame(Edit.FrameMap[first + cell]);
+        PageThumbs[cell] = Thumbnail(frame);
+        if (here(cell)) CopyFrame(frame, PageBitmaps[cell]);
     }
 }
 
@@ -130,7 +132,8 @@ void TFrmMain::TakePageFrames() {
 }
 
 void TFrmMain::DropPageFill() {
-    PageFill.reset();
+    // Not waited for: the next page's filler ends it, or the window's end does.
+    if (PageFill) PageFill->Stop();
     PageFillIndex.fill(std::nullopt);
 }
 
@@ -199,7 +202,7 @@ void TFrmMain::ForgetDecodedFrames() {
     EndDecodingAhead();
     // The page stays the file's until the next page load: its frames on their way are taken first.
     TakePageFrames();
-    DropPageFill();
+    PageFill.reset();
     PageReader.reset();
 }
 

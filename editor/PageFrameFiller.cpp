@@ -6,9 +6,11 @@
 #include <system_error>
 #include <utility>
 
-TPageFrameFiller::TPageFrameFiller(TAVIFile& reader, std::vector<std::int32_t> frames)
-    : Reader(reader), Frames(std::move(frames)), Images(Frames.size()), Decoded(Frames.size(), 0),
-      Taken(Frames.size(), 0) {
+TPageFrameFiller::TPageFrameFiller(TAVIFile& reader, std::vector<std::int32_t> frames,
+                                   std::unique_ptr<TPageFrameFiller> before)
+    : Reader(reader), Frames(std::move(frames)), Before(std::move(before)), Images(Frames.size()),
+      Decoded(Frames.size(), 0), Taken(Frames.size(), 0) {
+    if (Before) Before->Stop();
     try {
         Thread = std::thread([this] {
             // Named, so that a look at the process's threads tells it from the GUI thread.
@@ -17,19 +19,24 @@ TPageFrameFiller::TPageFrameFiller(TAVIFile& reader, std::vector<std::int32_t> f
         });
     } catch (const std::system_error&) {
         // No thread to be had: every frame comes empty, and the window decodes it itself.
+        Before.reset();
         Stopped = true;
     }
 }
 
 TPageFrameFiller::~TPageFrameFiller() {
-    {
-        const std::lock_guard<std::mutex> hold(Lock);
-        Ending = true;
-    }
+    Stop();
     if (Thread.joinable()) Thread.join();
 }
 
+void TPageFrameFiller::Stop() {
+    const std::lock_guard<std::mutex> hold(Lock);
+    Ending = true;
+}
+
 void TPageFrameFiller::Run() {
+    // The reader is free once the filler before has ended.
+    Before.reset();
     std::unique_lock<std::mutex> hold(Lock);
     while (!Ending && Next < Frames.size()) {
         const std::size_t k = Next++;

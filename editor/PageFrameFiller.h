@@ -3,6 +3,7 @@
 #include <QImage>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -15,15 +16,20 @@ class TAVIFile;
 // it runs, and writes only frames of its own until they are taken: a frame taken is the window's.
 class TPageFrameFiller {
 public:
-    // Starts decoding frames, in this order, through reader.
-    TPageFrameFiller(TAVIFile& reader, std::vector<std::int32_t> frames);
+    // Starts decoding frames, in this order, through reader. A filler of the page before that still
+    // reads through the same reader is handed over: the thread stops it and waits for the frame it
+    // is decoding before it reads on, so that the page turn need not wait for that frame.
+    TPageFrameFiller(TAVIFile& reader, std::vector<std::int32_t> frames,
+                     std::unique_ptr<TPageFrameFiller> before = nullptr);
     // Ends the thread after the frame it is decoding; the frames not taken are freed.
     ~TPageFrameFiller();
     TPageFrameFiller(const TPageFrameFiller&) = delete;
     TPageFrameFiller& operator=(const TPageFrameFiller&) = delete;
 
+    // Asks the thread to end after the frame it is decoding, without waiting for it.
+    void Stop();
     // Waits for frame k of the list and hands it over: empty when it did not decode, or when the
-    // thread did not get to it (it ended early or could not start). Each k is taken once.
+    // thread did not get to it (it was stopped or could not start). Each k is taken once.
     QImage Take(std::size_t k);
     // Whether every frame has been taken.
     bool AllTaken() const;
@@ -35,6 +41,8 @@ private:
 
     TAVIFile& Reader;
     const std::vector<std::int32_t> Frames;
+    // The thread's own until it has ended it.
+    std::unique_ptr<TPageFrameFiller> Before;
     std::vector<QImage> Images;
     std::vector<char> Decoded, Taken;
     std::mutex Lock;

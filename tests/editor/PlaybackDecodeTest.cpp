@@ -402,6 +402,19 @@ TEST_F(FrmMainPlayback, ThePageFrameFillerHandsOverEachFrameOnceAsADecodeInOrder
             EXPECT_EQ(filler.Take(1), reference[MovingFrames - 2]);
         }
     }
+    // Each filler handed the one before on the same reader, as quick page turns hand them on: only
+    // the last one's frames are taken, and they are right whatever the ones before were doing.
+    for (int trial = 0; trial < 10; ++trial) {
+        std::unique_ptr<TPageFrameFiller> filler;
+        for (int page = 0; page < 4; ++page) {
+            std::vector<int32_t> frames;
+            for (int i = 0; i < 12; ++i)
+                frames.push_back((page * 12 + i + trial) % MovingFrames);
+            filler = std::make_unique<TPageFrameFiller>(reader, frames, std::move(filler));
+        }
+        for (size_t k = 0; k < 12; ++k)
+            EXPECT_EQ(filler->Take(k), reference[(36 + k + trial) % MovingFrames]) << trial << ", " << k;
+    }
     // The reader goes on for others afterwards.
     QImage frame;
     EXPECT_TRUE(reader.ReadFrame(7, frame));
