@@ -32,6 +32,9 @@ TPageFrameFiller::~TPageFrameFiller() {
 void TPageFrameFiller::Stop() {
     const std::lock_guard<std::mutex> hold(Lock);
     Ending = true;
+    // No one takes them now: a stopped filler may wait a while for the next page to end it.
+    for (QImage& image : Images)
+        image = QImage();
 }
 
 void TPageFrameFiller::Run() {
@@ -49,7 +52,7 @@ void TPageFrameFiller::Run() {
             image = QImage();
         }
         hold.lock();
-        Images[k] = std::move(image);
+        if (!Ending) Images[k] = std::move(image);
         Decoded[k] = 1;
         Done.notify_all();
     }

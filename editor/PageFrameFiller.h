@@ -26,7 +26,8 @@ public:
     TPageFrameFiller(const TPageFrameFiller&) = delete;
     TPageFrameFiller& operator=(const TPageFrameFiller&) = delete;
 
-    // Asks the thread to end after the frame it is decoding, without waiting for it.
+    // Asks the thread to end after the frame it is decoding, without waiting for it; the frames not
+    // taken are freed.
     void Stop();
     // Waits for frame k of the list and hands it over: empty when it did not decode, or when the
     // thread did not get to it (it was stopped or could not start). Each k is taken once.
