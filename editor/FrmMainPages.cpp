@@ -119,7 +119,8 @@ void TFrmMain::DecodeCells(int first, const std::vector<int>& cells, int shown) 
 void TFrmMain::TakePageFrame(int cell) {
     const std::optional<size_t> k = std::exchange(PageFillIndex[cell], std::nullopt);
     if (!k) return;
-    QImage frame = PageFill->Take(*k);
+    // As long as a tick may wait for the thread that decodes ahead.
+    QImage frame = PageFill->Take(*k, std::chrono::milliseconds(qMax(PlayInterval / 2, MinPagePatienceMs)));
     // The thread did not get to it, or it failed there: decoded here, as without the thread.
     if (frame.isNull()) CopyFrame(AviFile->GetFrame(PageFill->Frame(*k)), frame);
     PageBitmaps[cell] = std::move(frame);

@@ -43,6 +43,7 @@ void TPageFrameFiller::Run() {
     std::unique_lock<std::mutex> hold(Lock);
     while (!Ending && Next < Frames.size()) {
         const std::size_t k = Next++;
+        if (Taken[k]) continue;
         hold.unlock();
         QImage image;
         // A frame that fails comes empty: the window decodes it again itself.
@@ -60,10 +61,15 @@ void TPageFrameFiller::Run() {
     Done.notify_all();
 }
 
-QImage TPageFrameFiller::Take(std::size_t k) {
+QImage TPageFrameFiller::Take(std::size_t k, std::chrono::milliseconds patience) {
     std::unique_lock<std::mutex> hold(Lock);
     if (k >= Frames.size() || Taken[k]) return QImage();
-    Done.wait(hold, [&] { return Decoded[k] || Stopped; });
+    const auto ready = [&] { return Decoded[k] || Stopped; };
+    if (patience != std::chrono::milliseconds::max() && !Done.wait_for(hold, patience, ready) && k >= Next) {
+        Taken[k] = 1;
+        return QImage();
+    }
+    Done.wait(hold, ready);
     Taken[k] = 1;
     return std::exchange(Images[k], QImage());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -30,8 +31,10 @@ public:
     // taken are freed.
     void Stop();
     // Waits for frame k of the list and hands it over: empty when it did not decode, or when the
-    // thread did not get to it (it was stopped or could not start). Each k is taken once.
-    QImage Take(std::size_t k);
+    // thread did not get to it (it was stopped or could not start). Each k is taken once. After
+    // patience a frame the thread has not begun comes empty at once and is not decoded there: the
+    // caller decodes it itself rather than wait for a thread that the machine keeps from running.
+    QImage Take(std::size_t k, std::chrono::milliseconds patience = std::chrono::milliseconds::max());
     // Whether every frame has been taken.
     bool AllTaken() const;
     // Frame k of the list.

@@ -402,6 +402,17 @@ TEST_F(FrmMainPlayback, ThePageFrameFillerHandsOverEachFrameOnceAsADecodeInOrder
             EXPECT_EQ(filler.Take(1), reference[MovingFrames - 2]);
         }
     }
+    // Out of patience, a frame not begun comes empty and is left out; the others come as before.
+    {
+        std::vector<int32_t> frames;
+        for (int i = MovingFrames - 1; i >= 0; --i)
+            frames.push_back(i);
+        TPageFrameFiller filler(reader, frames);
+        const QImage last = filler.Take(MovingFrames - 1, std::chrono::milliseconds(0));
+        EXPECT_TRUE(last.isNull() || last == reference[0]);
+        for (size_t k = 0; k + 1 < frames.size(); ++k)
+            EXPECT_EQ(filler.Take(k), reference[frames[k]]) << k;
+    }
     // Each filler handed the one before on the same reader, as quick page turns hand them on: only
     // the last one's frames are taken, and they are right whatever the ones before were doing.
     for (int trial = 0; trial < 10; ++trial) {
