@@ -24,6 +24,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 class QAction;
@@ -41,6 +42,7 @@ class TDrawStep;
 class TFontDialog;
 class TFrameDecodeThread;
 class TFrameToolHost;
+class TPageFrameFiller;
 class TOptionsDlg;
 class TPaintBox;
 class TTextStep;
@@ -52,7 +54,8 @@ class TWidthDlg;
 // play the list.
 //
 // The file is never changed while the user edits: the window keeps an edit list over its frames
-// (TEditList) and decodes frames a page at a time into PageBitmaps, from which both views paint.
+// (TEditList) and decodes frames a page at a time into PageBitmaps, from which the frame view paints,
+// and their thumbnails, from which the page paints.
 // Every move between positions goes through GoToFrame.
 //
 // Its handlers are spread over files by theme: FrmMainCore.cpp (creation, destruction, settings,
@@ -105,7 +108,8 @@ public:
     bool Playing() const { return TimerEnabled; }
     // Frames are being decoded ahead of playback on a thread of the window's.
     bool DecodingAhead() const { return AheadDecoder != nullptr; }
-    const QImage& PageBitmap(int cell) const { return PageBitmaps[cell]; }
+    // The full frame of a page cell; one still being decoded is waited for.
+    const QImage& PageBitmap(int cell);
     // The frame view's pen: its width follows the zoom, its colour the drawing colour.
     const TPen& ViewPen() const { return ViewCanvasPen; }
     // The frame view's picture of a rectangle of the view (view pixels at the zoom): the frame and
@@ -258,10 +262,15 @@ private:
     std::vector<int32_t> PageFrames(int first) const;
     // Ends the thread that decodes ahead of playback; its frames go with it.
     void EndDecodingAhead();
-    // Decodes the frames of these cells of the page at first into the page bitmaps.
-    void DecodeCells(int first, const std::vector<int>& cells);
-    // Fewer frames than this are decoded on the GUI thread alone.
-    static constexpr size_t MinCellsToSplit = 6;
+    // Decodes the frames of these cells of the page at first: their thumbnails at once, the full
+    // frames of cell 0 and of the cell shown at once too, the others' as they are taken.
+    void DecodeCells(int first, const std::vector<int>& cells, int shown);
+    QImage Thumbnail(const QImage* frame) const;
+    // Puts the cell's full frame into its page bitmap once it is decoded, waiting for it.
+    void TakePageFrame(int cell);
+    void TakePageFrames();
+    // Stops the decoding of the page's full frames; those not taken are dropped.
+    void DropPageFill();
     static constexpr int MinPagePatienceMs = 5;
     void SetZoomIndex(int index);
     void SetFrameNumber(int number);
@@ -275,6 +284,8 @@ private:
     int ThumbWidth = 120;
     int ThumbHeight = 100;
     std::array<QImage, PageSize> PageBitmaps;
+    // The page's thumbnails, scaled once as the page is loaded.
+    std::array<QImage, PageSize> PageThumbs;
     // Frames of the file decoded ahead of the next page, by frame index (-1: a free buffer).
     struct TAheadFrame {
         int32_t Frame = -1;
@@ -284,6 +295,10 @@ private:
     std::unique_ptr<TFrameDecodeThread> AheadDecoder;
     // The second reader of a page load, kept between loads so that it goes on where it stood.
     std::unique_ptr<TAVIFile> PageReader;
+    // Decodes the full frames of the page through PageReader; for each cell, the frame of its list
+    // still to be taken, none when the page bitmap is the cell's frame.
+    std::unique_ptr<TPageFrameFiller> PageFill;
+    std::array<std::optional<std::size_t>, PageSize> PageFillIndex{};
     std::unique_ptr<TAVIFile> AviFile;
     int PageSlot = 0;
     bool Modified = false;
@@ -399,6 +414,7 @@ public:
 
 private:
     friend class TFrameToolHost;
+    class TPageFiller;
     void CreateAnnotationComponents();
     void CreatePopupMenu1Items();
     void FramePaint(QPaintEvent* event);

@@ -31,7 +31,7 @@ void TFrmMain::CreateFrameExportActions() {
 
 QImage TFrmMain::FramePicture() {
     if (!FileOpen() || !Edit.HasCurrent()) return {};
-    QImage picture = PageBitmaps[PageSlot].convertToFormat(QImage::Format_RGB32);
+    QImage picture = PageBitmap(PageSlot).convertToFormat(QImage::Format_RGB32);
     Canvas canvas(picture);
     canvas.Brush.Style = TBrushStyle::bsClear;
     const TDrawSteps& steps = Edit.CurrentSteps();
