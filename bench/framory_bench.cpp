@@ -112,13 +112,19 @@ bool WriteRecording(const QString& file, int frames, int fps) {
     return sink.Close() == 0;
 }
 
-// Waits, processing events, until the condition holds or the time is up.
+// Waits, processing events, until the condition holds or the time is up. Between events the thread
+// sleeps, as the application's own event loop does: a loop that polled would spend the GUI thread's
+// share of a busy machine's cores before the playback timer fires, which no user's editor does.
 bool Await(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
+    QTimer deadline;
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.setSingleShot(true);
+    deadline.start(timeoutMs);
     while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (timer.elapsed() >= timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

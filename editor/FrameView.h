@@ -38,8 +38,8 @@ class TFrameViewOwner {
 public:
     virtual ~TFrameViewOwner() = default;
     virtual bool FileOpen() const = 0;
-    // The current position's frame as the page decoded it.
-    virtual const QImage& CurrentFrame() const = 0;
+    // The current position's full frame as the page decoded it.
+    virtual const QImage& CurrentFrame() = 0;
     // The steps of a position have changed.
     virtual void SetModified() = 0;
     virtual const QString& GetSavePath() const = 0;

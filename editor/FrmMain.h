@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 class QAction;
@@ -30,6 +31,7 @@ class TAVIFile;
 class TDrawStep;
 class TFrameDecodeThread;
 class TFrmRemove;
+class TPageFrameFiller;
 class TPaintBox;
 class TUpDown;
 
@@ -38,7 +40,8 @@ class TUpDown;
 // the commands that open, close, save, edit the positions of, move through and play the list.
 //
 // The file is never changed while the user edits: the window keeps an edit list over its frames
-// (TEditList) and decodes frames a page at a time into PageBitmaps, from which both views paint.
+// (TEditList) and decodes frames a page at a time into PageBitmaps, from which the frame view paints,
+// and their thumbnails, from which the page paints.
 // Every move between positions goes through GoToFrame; a move, a zoom, a frame edit or a save waits
 // while the view has a drag under way, and ends a text entry first.
 //
@@ -94,7 +97,8 @@ public:
     bool DecodingAhead() const { return AheadDecoder != nullptr; }
     // True from the start of a save to its end: only painting runs meanwhile.
     bool Saving() const { return SaveInProgress; }
-    const QImage& PageBitmap(int cell) const { return PageBitmaps[cell]; }
+    // The full frame of a page cell; one still being decoded is waited for.
+    const QImage& PageBitmap(int cell);
     // The window's actions ("FileOpen1", "NextFrame", "DeleteFrame", the view's "Undo", "Color", ...)
     // by their names, or nullptr.
     QAction* Action(const QString& name) const override;
@@ -129,7 +133,7 @@ private:
     void ReadSettings();
     void WriteSettings();
     // What the frame view asks of the window besides the state above.
-    const QImage& CurrentFrame() const override { return PageBitmaps[PageSlot]; }
+    const QImage& CurrentFrame() override { return PageBitmap(PageSlot); }
     void SetModified() override { Modified = true; }
 
     // Commands, named after what triggers them.
@@ -183,10 +187,15 @@ private:
     std::vector<int32_t> PageFrames(int first) const;
     // Ends the thread that decodes ahead of playback; its frames go with it.
     void EndDecodingAhead();
-    // Decodes the frames of these cells of the page at first into the page bitmaps.
-    void DecodeCells(int first, const std::vector<int>& cells);
-    // Fewer frames than this are decoded on the GUI thread alone.
-    static constexpr size_t MinCellsToSplit = 6;
+    // Decodes the frames of these cells of the page at first: their thumbnails at once, the full
+    // frames of cell 0 and of the cell shown at once too, the others' as they are taken.
+    void DecodeCells(int first, const std::vector<int>& cells, int shown);
+    QImage Thumbnail(const QImage* frame) const;
+    // Puts the cell's full frame into its page bitmap once it is decoded, waiting for it.
+    void TakePageFrame(int cell);
+    void TakePageFrames();
+    // Stops the decoding of the page's full frames; those not taken are dropped.
+    void DropPageFill();
     static constexpr int MinPagePatienceMs = 5;
     void SetZoomIndex(int index);
     void SetFrameNumber(int number);
@@ -253,6 +262,8 @@ private:
     int ThumbWidth = 120;
     int ThumbHeight = 100;
     std::array<QImage, PageSize> PageBitmaps;
+    // The page's thumbnails, scaled once as the page is loaded.
+    std::array<QImage, PageSize> PageThumbs;
     // Frames of the file decoded ahead of the next page, by frame index (-1: a free buffer).
     struct TAheadFrame {
         int32_t Frame = -1;
@@ -262,6 +273,10 @@ private:
     std::unique_ptr<TFrameDecodeThread> AheadDecoder;
     // The second reader of a page load, kept between loads so that it goes on where it stood.
     std::unique_ptr<TAVIFile> PageReader;
+    // Decodes the full frames of the page through PageReader; for each cell, the frame of its list
+    // still to be taken, none when the page bitmap is the cell's frame.
+    std::unique_ptr<TPageFrameFiller> PageFill;
+    std::array<std::optional<std::size_t>, PageSize> PageFillIndex{};
     std::unique_ptr<TAVIFile> AviFile;
     int PageSlot = 0;
     bool Modified = false;

@@ -2,6 +2,7 @@
 #include "FrmMain.h"
 
 #include "FrameDecodeThread.h"
+#include "PageFrameFiller.h"
 #include "PageGeometry.h"
 #include "PaintBox.h"
 #include "ToolBarIcons.h"

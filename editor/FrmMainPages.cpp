@@ -2,6 +2,7 @@
 #include "FrmMain.h"
 
 #include "FrameDecodeThread.h"
+#include "PageFrameFiller.h"
 #include "PageGeometry.h"
 #include "PaintBox.h"
 #include "avi/AviReader.h"
@@ -16,10 +17,8 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <system_error>
-#include <thread>
+#include <utility>
 
 using namespace PageGeometry;
 
@@ -33,7 +32,8 @@ void CopyFrame(const QImage* frame, QImage& target) {
         target = QImage();
         return;
     }
-    if (target.size() != frame->size() || target.format() != frame->format() || target.isNull()) {
+    if (target.size() != frame->size() || target.format() != frame->format() || target.isNull() ||
+        !target.isDetached()) {
         target = frame->copy();
         return;
     }
@@ -44,9 +44,18 @@ void CopyFrame(const QImage* frame, QImage& target) {
 
 } // namespace
 
+QImage TFrmMain::Thumbnail(const QImage* frame) const {
+    if (!frame || frame->isNull()) return QImage();
+    const QSize size = ThumbnailSize(frame->size(), QSize(ThumbWidth, ThumbHeight));
+    return frame->scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 void TFrmMain::LoadPage(int first) {
     if (!FileOpen()) return;
+    const int asked = first;
     first = PageStart(first, Edit.Count());
+    // Full frames of the page before that are still on their way belong to no page now.
+    DropPageFill();
     // Frames are decoded here only, or ahead of the page during playback: moving within the page,
     // zooming and repainting decode nothing. The thread is already on its way through the page that
     // playback comes to next, so waiting for it costs less than decoding those frames again here.
@@ -56,42 +65,32 @@ void TFrmMain::LoadPage(int first) {
         const int32_t frame = Edit.FrameMap[first + i];
         const auto ahead = std::find_if(AheadFrames.begin(), AheadFrames.end(),
                                         [frame](const TAheadFrame& a) { return a.Frame == frame; });
-        if (ahead != AheadFrames.end())
+        if (ahead != AheadFrames.end()) {
             // Shared, not copied: no one writes a decoded frame again (a drawing works on a copy),
             // and two positions of one frame show the same picture.
             PageBitmaps[i] = ahead->Bitmap;
-        else
+            PageThumbs[i] = Thumbnail(&PageBitmaps[i]);
+        } else {
             cells.push_back(i);
+        }
     }
     AheadFrames.clear();
-    DecodeCells(first, cells);
+    // The page shows its first position, and then the one asked for when that was pulled back.
+    DecodeCells(first, cells, asked - first >= 0 && asked - first < Cells ? asked - first : 0);
     PageFirst = first;
     PageSlot = 0;
     PaintBox1->update();
     GoToFrame(first);
 }
 
-void TFrmMain::DecodeCells(int first, const std::vector<int>& cells) {
-    // A page is twelve full frames, each a copy out of the decoder: a second reader on a thread of its
-    // own may decode the later cells meanwhile, so that the page waits for about half the work. The GUI
-    // thread, done with its half, takes on those the helper has not begun, in order: on a busy
-    // machine the helper may start late or not at all, and the page then costs what it did alone.
-    // Only where the page needs fresh memory (the first page of a file): faulting in a hundred
-    // megabytes goes twice as fast on two threads, while copying into memory the page already has
-    // is bound by the memory's speed, and a second thread there only adds its start.
-    const QSize size(AviFile->Width(), AviFile->Height());
-    const bool fresh = std::any_of(cells.begin(), cells.end(), [&](int cell) {
-        return PageBitmaps[cell].size() != size || !PageBitmaps[cell].isDetached();
-    });
-    const size_t count = cells.size(), split = fresh && count >= MinCellsToSplit ? count / 2 : count;
-    std::vector<int32_t> frames;
-    for (int cell : cells)
-        frames.push_back(Edit.FrameMap[first + cell]);
-    std::vector<QImage> helped(count);
-    std::vector<char> byHelper(count, 0), byWindow(count, 0);
-    std::atomic<size_t> next{split};
-    std::thread helper;
-    if (split < count && !PageReader) {
+void TFrmMain::DecodeCells(int first, const std::vector<int>& cells, int shown) {
+    if (cells.empty()) return;
+    // The page shows thumbnails; a full frame is needed only where the frame view shows it. Twelve
+    // full-HD frames are a hundred megabytes written, more than the rest of a page turn together, so
+    // this thread decodes each frame into its reader's own picture, which costs no copy, and scales
+    // its thumbnail, copying out only the frames about to be shown; a second reader on a thread of
+    // its own decodes the others into frames of their own, each taken when the window first needs it.
+    if (!PageReader) {
         PageReader = std::make_unique<TAVIFile>();
         try {
             PageReader->OpenSameFileAs(*AviFile);
@@ -99,42 +98,49 @@ void TFrmMain::DecodeCells(int first, const std::vector<int>& cells) {
             PageReader.reset();
         }
     }
-    if (split < count && PageReader) {
-        try {
-            helper = std::thread([&, reader = PageReader.get()] {
-                // A frame that fails is decoded again by the GUI thread.
-                try {
-                    for (size_t k; (k = next.fetch_add(1)) < count;)
-                        byHelper[k] = reader->ReadFrame(frames[k], helped[k]);
-                } catch (...) {
-                }
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the GUI thread decodes the whole page.
+    auto here = [&](int cell) { return !PageReader || cell == 0 || cell == shown; };
+    std::vector<int32_t> later;
+    for (int cell : cells)
+        if (!here(cell)) {
+            PageFillIndex[cell] = later.size();
+            later.push_back(Edit.FrameMap[first + cell]);
+            // The frame of the page before goes now: its memory is not this page's.
+            PageBitmaps[cell] = QImage();
         }
+    if (!later.empty())
+        PageFill = std::make_unique<TPageFrameFiller>(*PageReader, later, std::move(PageFill));
+    for (int cell : cells) {
+        const QImage* frame = AviFile->GetFrame(Edit.FrameMap[first + cell]);
+        PageThumbs[cell] = Thumbnail(frame);
+        if (here(cell)) CopyFrame(frame, PageBitmaps[cell]);
     }
-    // The helper writes into helped until it ends: nothing may leave here before it does.
-    struct TJoin {
-        std::thread& Thread;
-        ~TJoin() {
-            if (Thread.joinable()) Thread.join();
-        }
-    } join{helper};
-    auto decodeHere = [&](size_t k) {
-        CopyFrame(AviFile->GetFrame(frames[k]), PageBitmaps[cells[k]]);
-        byWindow[k] = 1;
-    };
-    for (size_t k = 0; k < split; ++k)
-        decodeHere(k);
-    for (size_t k; (k = next.fetch_add(1)) < count;)
-        decodeHere(k);
-    if (helper.joinable()) helper.join();
-    for (size_t k = split; k < count; ++k) {
-        if (byHelper[k])
-            PageBitmaps[cells[k]] = std::move(helped[k]);
-        else if (!byWindow[k])
-            decodeHere(k);
-    }
+}
+
+void TFrmMain::TakePageFrame(int cell) {
+    const std::optional<size_t> k = std::exchange(PageFillIndex[cell], std::nullopt);
+    if (!k) return;
+    // As long as a tick may wait for the thread that decodes ahead.
+    QImage frame = PageFill->Take(*k, std::chrono::milliseconds(qMax(PlayInterval / 2, MinPagePatienceMs)));
+    // The thread did not get to it, or it failed there: decoded here, as without the thread.
+    if (frame.isNull()) CopyFrame(AviFile->GetFrame(PageFill->Frame(*k)), frame);
+    PageBitmaps[cell] = std::move(frame);
+    if (PageFill->AllTaken()) PageFill.reset();
+}
+
+void TFrmMain::TakePageFrames() {
+    for (int cell = 0; cell < Cells; ++cell)
+        TakePageFrame(cell);
+}
+
+void TFrmMain::DropPageFill() {
+    // Not waited for: the next page's filler ends it, or the window's end does.
+    if (PageFill) PageFill->Stop();
+    PageFillIndex.fill(std::nullopt);
+}
+
+const QImage& TFrmMain::PageBitmap(int cell) {
+    TakePageFrame(cell);
+    return PageBitmaps[cell];
 }
 
 std::vector<int32_t> TFrmMain::PageFrames(int first) const {
@@ -195,6 +201,9 @@ void TFrmMain::EndDecodingAhead() {
 
 void TFrmMain::ForgetDecodedFrames() {
     EndDecodingAhead();
+    // The page stays the file's until the next page load: its frames on their way are taken first.
+    TakePageFrames();
+    PageFill.reset();
     PageReader.reset();
 }
 
@@ -224,16 +233,15 @@ void TFrmMain::PaintBox1Paint(QPaintEvent* event) {
     for (int i = 0; i < Cells && PageFirst + i < Edit.Count(); ++i) {
         const QRect cell = CellRect(i, box);
         if (cell.top() > height()) break;
-        const QImage& frame = PageBitmaps[i];
-        const QRect picture =
-            frame.isNull() ? QRect() : QRect(PicturePoint(i, box), ThumbnailSize(frame.size(), box));
+        // Scaled once, at the page load: a repaint of the page copies only what shows.
+        const QImage& thumb = PageThumbs[i];
+        const QRect picture = thumb.isNull() ? QRect() : QRect(PicturePoint(i, box), thumb.size());
         // A cell repainted alone is still painted around the picture of the cell above.
         if (!open.intersects(cell) && !open.intersects(picture)) continue;
         p.save();
         p.setClipRegion(open);
         if (!picture.isNull()) {
-            p.drawImage(picture.topLeft(),
-                        frame.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+            p.drawImage(picture.topLeft(), thumb);
             open -= picture;
             p.setClipRegion(open);
         }

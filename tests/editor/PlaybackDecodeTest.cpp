@@ -1,6 +1,9 @@
 #include "FrmMainFixture.h"
 #include "avi/AviReader.h"
 #include "editor/FrameDecodeThread.h"
+#include "editor/PageFrameFiller.h"
+#include "editor/PageGeometry.h"
+#include "editor/PaintBox.h"
 #include "platform/BitmapInfoHeader.h"
 #include "platform/Msvc1Compressor.h"
 #include "recorder/AviRecordingSink.h"
@@ -123,11 +126,7 @@ TEST_F(FrmMainPlayback, EveryPaintDuringPlaybackShowsTheFramesADecodeInOrderGive
     ASSERT_TRUE(PlayRounds(*form, 2));
     // Frame edits while playing: positions now show other frames, some of them twice.
     Command(*form, "DeleteFrame");
-    form->Seams.InputQuery = [](const QString&, const QString&, QString& value) {
-        value = QStringLiteral("3");
-        return true;
-    };
-    Command(*form, "Duplicateframe1");
+    InsertCopies(*form, 3);
     ASSERT_EQ(form->Edits().Count(), MovingFrames + 2);
     ASSERT_TRUE(PlayRounds(*form, 2));
     form->Action("StopPlay")->trigger();
@@ -296,4 +295,140 @@ TEST_F(FrmMainPlayback, TheThreadDecodesWhatIsAskedForOnceEachAndEndsWhileDecodi
         thread.Request(backwards);
     }
     EXPECT_EQ(TFrameDecodeThread::Running(), 0);
+}
+
+// --- Page turns: thumbnails at once, full frames from a thread of their own ---
+
+// Every cell's thumbnail and full frame, and the frame view, are those of a decode in order, whatever
+// the move that brought the page, also when the user draws at once and when a move comes before the
+// thread has finished the page before.
+TEST_F(FrmMainPlayback, EveryPageMoveShowsTheFramesADecodeInOrderGivesInCellsThumbnailsAndView) {
+    const std::vector<QImage> reference = DecodeInOrder(Moving());
+    auto form = OpenForm(Moving());
+    form->show();
+    const QSize box(120, 100);
+    std::vector<QString> wrong;
+    auto check = [&](const QString& move) {
+        const TEditList& edits = form->Edits();
+        const int first = form->GetPageFirst();
+        // The page as painted, before anything asks for a full frame.
+        const QImage page =
+            Part<TPaintBox>(*form, "PaintBox1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int cell = 0; cell < 12 && first + cell < edits.Count(); ++cell) {
+            const QImage& frame = reference[edits.FrameMap[first + cell]];
+            const QSize size = PageGeometry::ThumbnailSize(frame.size(), box);
+            const QImage thumb = frame.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            if (page.copy(QRect(PageGeometry::PicturePoint(cell, box), size)) != thumb)
+                wrong.push_back(QStringLiteral("%1: thumbnail of cell %2").arg(move).arg(cell));
+        }
+        // A position drawn on before shows its strokes.
+        const QImage view = View(*form).RenderView(QRect(QPoint(0, 0), reference[0].size()));
+        if (edits.CurrentSteps().Count() == 0 && view != reference[edits.FrameMap[edits.CurFrame]])
+            wrong.push_back(move + QStringLiteral(": view"));
+        // A stroke at once: it stays out of the decoded frames.
+        View(*form).PaintBox2MouseDown(mbLeft, ssLeft, 10, 10);
+        View(*form).PaintBox2MouseMove(ssLeft, 50, 30);
+        View(*form).PaintBox2MouseUp(mbLeft, 0, 50, 30);
+        for (int cell = 0; cell < 12 && first + cell < edits.Count(); ++cell)
+            if (form->PageBitmap(cell) != reference[edits.FrameMap[first + cell]])
+                wrong.push_back(QStringLiteral("%1: frame of cell %2").arg(move).arg(cell));
+    };
+    check(QStringLiteral("open"));
+    for (int target : {25, 3, 39, 12, 13, 0, 27, 11, 12}) {
+        form->GoToFrame(target);
+        check(QStringLiteral("to %1").arg(target));
+    }
+    Command(*form, "NextPage");
+    check(QStringLiteral("next page"));
+    Command(*form, "PrevPage");
+    check(QStringLiteral("previous page"));
+    Command(*form, "LastFrame");
+    check(QStringLiteral("last frame"));
+    // Moves one after the other, none of them waiting for the page's full frames.
+    for (int target : {0, 14, 28, 2, 30})
+        form->GoToFrame(target);
+    check(QStringLiteral("quick moves"));
+    // Frame edits reload the page: positions show other frames, one of them twice.
+    form->GoToFrame(5);
+    Command(*form, "DeleteFrame");
+    InsertCopies(*form, 2);
+    check(QStringLiteral("frame edits"));
+    EXPECT_TRUE(wrong.empty()) << qPrintable(QStringList(wrong.begin(), wrong.end()).join(", "));
+}
+
+// A page's full frames on their way end with the file and the window: nothing of the thread or its
+// reader is left, and the page keeps its frames until the next page load.
+TEST_F(FrmMainPlayback, CloseOpenAndTheWindowsEndWhileAPageIsFilledLeaveNothingOpen) {
+    const int before = OpenDescriptors();
+    for (int trial = 0; trial < 5; ++trial) {
+        auto form = OpenForm(Moving());
+        form->GoToFrame(20 + trial);
+        Open(*form, Recording(40));
+        form->GoToFrame(13);
+        Command(*form, "FileClose1");
+        EXPECT_EQ(OpenDescriptors(), before) << "trial " << trial;
+        Open(*form, Moving());
+        form->GoToFrame(30);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// The thread on its own: each frame decoded in the order asked, handed over once, and an end with
+// frames not taken frees them.
+TEST_F(FrmMainPlayback, ThePageFrameFillerHandsOverEachFrameOnceAsADecodeInOrderGives) {
+    const std::vector<QImage> reference = DecodeInOrder(Moving());
+    TAVIFile reader;
+    reader.Open(Moving());
+    {
+        const std::vector<int32_t> frames = {12, 13, 14, 3, 3, MovingFrames + 2, 39};
+        TPageFrameFiller filler(reader, frames);
+        // Taken out of order, as the user clicks cells.
+        for (size_t k : {3, 0, 6, 1, 2, 4, 5}) {
+            const QImage frame = filler.Take(k);
+            if (frames[k] >= MovingFrames)
+                EXPECT_TRUE(frame.isNull()) << "a frame outside the file comes empty";
+            else
+                EXPECT_EQ(frame, reference[frames[k]]) << frames[k];
+            EXPECT_EQ(filler.AllTaken(), k == 5);
+        }
+        EXPECT_TRUE(filler.Take(0).isNull()) << "a frame is handed over once";
+    }
+    // Ended at once, with every frame still to come.
+    for (int trial = 0; trial < 20; ++trial) {
+        std::vector<int32_t> backwards;
+        for (int i = MovingFrames - 1; i >= 0; --i)
+            backwards.push_back(i);
+        TPageFrameFiller filler(reader, backwards);
+        if (trial % 2) {
+            EXPECT_EQ(filler.Take(1), reference[MovingFrames - 2]);
+        }
+    }
+    // Out of patience, a frame not begun comes empty and is left out; the others come as before.
+    {
+        std::vector<int32_t> frames;
+        for (int i = MovingFrames - 1; i >= 0; --i)
+            frames.push_back(i);
+        TPageFrameFiller filler(reader, frames);
+        const QImage last = filler.Take(MovingFrames - 1, std::chrono::milliseconds(0));
+        EXPECT_TRUE(last.isNull() || last == reference[0]);
+        for (size_t k = 0; k + 1 < frames.size(); ++k)
+            EXPECT_EQ(filler.Take(k), reference[frames[k]]) << k;
+    }
+    // Each filler handed the one before on the same reader, as quick page turns hand them on: only
+    // the last one's frames are taken, and they are right whatever the ones before were doing.
+    for (int trial = 0; trial < 10; ++trial) {
+        std::unique_ptr<TPageFrameFiller> filler;
+        for (int page = 0; page < 4; ++page) {
+            std::vector<int32_t> frames;
+            for (int i = 0; i < 12; ++i)
+                frames.push_back((page * 12 + i + trial) % MovingFrames);
+            filler = std::make_unique<TPageFrameFiller>(reader, frames, std::move(filler));
+        }
+        for (size_t k = 0; k < 12; ++k)
+            EXPECT_EQ(filler->Take(k), reference[(36 + k + trial) % MovingFrames]) << trial << ", " << k;
+    }
+    // The reader goes on for others afterwards.
+    QImage frame;
+    EXPECT_TRUE(reader.ReadFrame(7, frame));
+    EXPECT_EQ(frame, reference[7]);
 }

@@ -43,6 +43,18 @@ inline void Command(TFrmMain& form, const char* name) {
     emit action->triggered(action->isChecked());
 }
 
+// Inserts copies of the current position as "Duplicate frame..." does, its question answered with
+// the number.
+inline void InsertCopies(TFrmMain& form, int copies) {
+    const auto question = form.Seams.InputQuery;
+    form.Seams.InputQuery = [copies](const QString&, const QString&, QString& value) {
+        value = QString::number(copies);
+        return true;
+    };
+    Command(form, "Duplicateframe1");
+    form.Seams.InputQuery = question;
+}
+
 // Runs the zoom box's handler as a choice in the box does, at the box's current index.
 inline void ZoomChosen(TFrmMain& form) {
     QComboBox* box = Part<QComboBox>(form, "ComboBox1");
