@@ -1,7 +1,7 @@
 #include "Canvas.h"
 
+#include "Graphic.h"
 #include "LineStyle.h"
-#include "Picture.h"
 #include "ShapeRaster.h"
 #include "SpanUnion.h"
 #include "SpanWriter.h"
