@@ -32,6 +32,8 @@ TFrameView::TFrameView(TFrameViewOwner& owner, QWidget* window, QScrollArea* box
     box->setWidget(PaintBox2);
     PopupMenu1 = new QMenu(Window);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    TToolHost& host = *this;
+    FrameTools = std::make_unique<TMouseTools>(host);
 }
 
 TFrameView::~TFrameView() = default;

@@ -93,7 +93,7 @@ public:
     // --- What the window asks ---
     // A mouse drag is building a step of the current position: nothing may move the current
     // position until it ends.
-    bool Dragging() const { return Drawing; }
+    bool Dragging() const { return FrameTools->Dragging(); }
     bool TextEntryOpen() const;
     // Ends a text entry in progress.
     void EndTextEntry() override;
@@ -237,8 +237,7 @@ private:
     // True while the view renders: the mouse handlers wait.
     bool Busy = false;
 
-    // The drag: set at the press by the tools, cleared at the release.
-    bool Drawing = false;
+    // The drag: the tools' own from the press to the release.
     std::unique_ptr<TMouseTools> FrameTools;
     QImage Surface;
     std::unique_ptr<Canvas> SurfaceCanvas;

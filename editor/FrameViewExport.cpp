@@ -67,7 +67,7 @@ void TFrameView::Copyscreenshot1Click() {
 
 void TFrameView::Savepartial1Click() {
     EndTextEntry();
-    if (!FileOpen() || !Edit.HasCurrent() || Drawing) return;
+    if (!FileOpen() || !Edit.HasCurrent() || Dragging()) return;
     if (MessageDlg(QStringLiteral("Click OK to close this box then click and drag the left mouse button to "
                                   "select the area to save.\r\nClick Cancel to cancel saving"),
                    mtConfirmation, mbOKCancel, Window) != mrOk)
@@ -94,7 +94,7 @@ void TFrameView::FormKeyDown(int key) {
     if (key != VKey::Esc || !SavePartial) return;
     SavePartial = false;
     // A selection drag under way ends with the mode: its frame wiped, the pen given back.
-    if (Drawing && FrameTools->Kind() == TMouseTools::TDragKind::Selection) {
+    if (Dragging() && FrameTools->Kind() == TMouseTools::TDragKind::Selection) {
         FrameTools->CancelSelection();
         EndFrameDrag();
     }

@@ -135,8 +135,6 @@ void TFrameView::ClickAt(int x, int y) {
 
 void TFrameView::CreateComponents() {
     ImageList3 = ToolIcons::ImageList();
-    TToolHost& host = *this;
-    FrameTools = std::make_unique<TMouseTools>(host, Drawing);
     TextCanvasOwned = std::make_unique<Canvas>(TextCanvasImage);
 
     auto* edit = new TTextEntryEdit(PaintBox2);
@@ -160,7 +158,7 @@ void TFrameView::CreateComponents() {
             return event->button() == Qt::LeftButton;
         case QEvent::MouseMove:
             RunCommand([&] { PaintBox2MouseMove(shift, at.x(), at.y()); });
-            return Drawing;
+            return Dragging();
         default:
             RunCommand([&] { PaintBox2MouseUp(MouseButtonOf(event->button()), shift, at.x(), at.y()); });
             RunCommand([this] { UpdateActions(); });
@@ -284,7 +282,7 @@ void TFrameView::PaintBox2MouseDown(TMouseButton button, TShiftState shift, int 
         return;
     }
     if (Busy || button != mbLeft) return;
-    if (Drawing) {
+    if (Dragging()) {
         // The release of the last drag never came (something took the mouse meanwhile): it ends
         // where it was last seen, so that its step is not left half made.
         const QPoint last = SurfaceOrigin + QPoint(FrameTools->LastX(), FrameTools->LastY());
@@ -306,17 +304,17 @@ void TFrameView::PaintBox2MouseDown(TMouseButton button, TShiftState shift, int 
         ShowException(std::current_exception(), Window);
         return;
     }
-    if (!Drawing) EndFrameDrag();
+    if (!Dragging()) EndFrameDrag();
 }
 
 void TFrameView::PaintBox2MouseMove(TShiftState shift, int x, int y) {
-    if (Busy || !Drawing || !SurfaceLive()) return;
+    if (Busy || !Dragging() || !SurfaceLive()) return;
     const QPoint at = QPoint(x, y) - SurfaceOrigin;
     FrameTools->Move(shift, at.x(), at.y());
 }
 
 void TFrameView::PaintBox2MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    if (Busy || !Drawing || button != mbLeft || TextEntryOpen()) return;
+    if (Busy || !Dragging() || button != mbLeft || TextEntryOpen()) return;
     if (!SurfaceLive()) {
         FrameTools->EndDrag();
         return;
@@ -327,7 +325,7 @@ void TFrameView::PaintBox2MouseUp(TMouseButton button, TShiftState shift, int x,
     }
     const QPoint at = QPoint(x, y) - SurfaceOrigin;
     FrameTools->ReleaseStep(shift, at.x(), at.y());
-    if (!Drawing) EndFrameDrag();
+    if (!Dragging()) EndFrameDrag();
 }
 
 void TFrameView::FrameStepDone() {
@@ -335,7 +333,7 @@ void TFrameView::FrameStepDone() {
 }
 
 void TFrameView::EndFrameDrag() {
-    if (Drawing) FrameTools->EndDrag();
+    if (Dragging()) FrameTools->EndDrag();
     // The next paint draws the steps from their stored values.
     EndSurface();
     PaintBox2->update();
@@ -349,7 +347,7 @@ void TFrameView::DrawToolExecute(QAction* action) {
     // The click has toggled the action's tick; the tool decides it.
     action->setChecked(tag - 1 == Tool);
     EndTextEntry();
-    if (Drawing) return;
+    if (Dragging()) return;
     if (tag - 1 == Tool) return;
     UncheckTools();
     action->setChecked(true);

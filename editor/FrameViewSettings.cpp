@@ -102,7 +102,7 @@ void TFrameView::UpdateColorIcon(TColor color) {
 
 void TFrameView::ColorExecute() {
     // The view pen stays as it is while a drag draws with it.
-    if (Drawing) return;
+    if (Dragging()) return;
     ColorDialog1.Color = DrawColor;
     Window->activateWindow();
     const bool ok = AnnotationSeams.RunColorDialog ? AnnotationSeams.RunColorDialog(ColorDialog1, Window)
@@ -116,7 +116,7 @@ void TFrameView::ColorExecute() {
 }
 
 void TFrameView::PenWidthExecute() {
-    if (Drawing) return;
+    if (Dragging()) return;
     WidthDlg->Edit1->setText(QString::number(DrawWidth));
     WidthDlg->UpDown1->SetPosition(DrawWidth);
     const int result = AnnotationSeams.RunWidthDialog ? AnnotationSeams.RunWidthDialog(*WidthDlg)
@@ -131,7 +131,7 @@ void TFrameView::PenWidthExecute() {
 }
 
 void TFrameView::Textstyle1Click() {
-    if (Drawing) return;
+    if (Dragging()) return;
     TFontDialog dialog;
     dialog.Font = TextFont;
     Window->activateWindow();
@@ -176,14 +176,14 @@ void TFrameView::Options1Click() {
 
 void TFrameView::UndoExecute() {
     EndTextEntry();
-    if (Drawing || !FileOpen() || !Edit.HasCurrent() || Edit.StepPos < 0) return;
+    if (Dragging() || !FileOpen() || !Edit.HasCurrent() || Edit.StepPos < 0) return;
     --Edit.StepPos;
     PaintBox2->update();
 }
 
 void TFrameView::RedoExecute() {
     EndTextEntry();
-    if (Drawing || !FileOpen() || !Edit.HasCurrent()) return;
+    if (Dragging() || !FileOpen() || !Edit.HasCurrent()) return;
     if (Edit.StepPos >= Edit.CurrentSteps().Count() - 1) return;
     ++Edit.StepPos;
     PaintBox2->update();
