@@ -56,7 +56,8 @@ public:
 // annotates it. It owns the view widget, is the host of the shared mouse tools on it, keeps the text
 // entry, the stamps and the drawing options (colour, width, font, highlighter), takes undo and redo
 // of the position's steps, and exports the frame as a picture. Its commands are actions of the
-// window, found by their names through the window's action look-up.
+// window, found by their names through the window's action look-up; the view itself is the window's
+// child "FrameView".
 //
 // Its work is spread over files by theme: FrameView.cpp (creation, zoom, open and close, paint),
 // FrameViewMouse.cpp (the tools' host, the mouse, the tool and stamp choice, the text entry),
@@ -91,8 +92,8 @@ public:
     TAnnotationSeams AnnotationSeams;
 
     // --- What the window asks ---
-    // A mouse drag is building a step of the current position: nothing may move the current
-    // position until it ends.
+    // A mouse drag is under way (a step of the current position being built, or the selection of a
+    // partial save): nothing may move the current position until it ends.
     bool Dragging() const { return FrameTools->Dragging(); }
     bool TextEntryOpen() const;
     // Ends a text entry in progress.

@@ -11,8 +11,6 @@
 #include "cursors/CursorTable.h"
 #include "dialogs/About.h"
 #include "dialogs/InputQuery.h"
-#include "model/TextForms.h"
-#include "platform/Convert.h"
 #include "platform/Help.h"
 #include "platform/IniFile.h"
 #include "platform/KnownFolders.h"

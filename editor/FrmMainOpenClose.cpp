@@ -4,7 +4,6 @@
 #include "PageGeometry.h"
 #include "PaintBox.h"
 #include "avi/AviReader.h"
-#include "cursors/CursorTable.h"
 #include "platform/MessageDlg.h"
 #include "platform/ShortCutDispatcher.h"
 #include "platform/UpDownEdit.h"

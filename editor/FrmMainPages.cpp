@@ -6,16 +6,11 @@
 #include "PageGeometry.h"
 #include "PaintBox.h"
 #include "avi/AviReader.h"
-#include "model/DrawStep.h"
-#include "model/StepScaling.h"
-#include "platform/MessageDlg.h"
-#include "platform/WinMath.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScopedValueRollback>
 #include <algorithm>
 #include <cstring>
 #include <utility>
