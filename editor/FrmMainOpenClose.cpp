@@ -5,9 +5,9 @@
 #include "PaintBox.h"
 #include "avi/AviReader.h"
 #include "cursors/CursorTable.h"
-#include "platform/MessageDlg.h"
-#include "platform/ShortCutDispatcher.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/MessageDlg.h"
+#include "platform/widgets/ShortCutDispatcher.h"
+#include "platform/widgets/UpDownEdit.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "avi/AviReader.h"
 #include "model/DrawStep.h"
 #include "model/StepScaling.h"
-#include "platform/MessageDlg.h"
 #include "platform/WinMath.h"
+#include "platform/widgets/MessageDlg.h"
 
 #include <QAction>
 #include <QComboBox>

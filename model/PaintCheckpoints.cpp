@@ -2,8 +2,8 @@
 
 #include "BandWorkers.h"
 #include "DrawSteps.h"
-#include "platform/Canvas.h"
-#include "platform/Screen.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/x11/Screen.h"
 
 #include <QFile>
 #include <QHash>

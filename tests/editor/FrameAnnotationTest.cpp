@@ -4,13 +4,13 @@
 #include "editor/PaintBox.h"
 #include "model/DrawSteps.h"
 #include "pickers/ColorBox.h"
-#include "platform/ColorDialog.h"
-#include "platform/FontDialog.h"
 #include "platform/IniFile.h"
-#include "platform/MessageHandlerScope.h"
-#include "platform/ShortCut.h"
-#include "platform/ShortCutDispatcher.h"
 #include "platform/WinMath.h"
+#include "platform/widgets/ColorDialog.h"
+#include "platform/widgets/FontDialog.h"
+#include "platform/widgets/MessageHandlerScope.h"
+#include "platform/widgets/ShortCutDispatcher.h"
+#include "platform/x11/ShortCut.h"
 #include "support/TestPictureAvi.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 #include "editor/PaintBox.h"
 #include "model/DrawSteps.h"
 #include "model/EllipseRect.h"
-#include "platform/AviChunkIndex.h"
-#include "platform/MessageHandlerScope.h"
+#include "platform/avi/AviChunkIndex.h"
+#include "platform/widgets/MessageHandlerScope.h"
 #include "support/FaultInjection.h"
 #include "support/SolidRecording.h"
 
