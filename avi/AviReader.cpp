@@ -1,9 +1,9 @@
 #include "avi/AviReader.h"
 
-#include "platform/AviChunkIndex.h"
-#include "platform/AviErrors.h"
-#include "platform/AviFrameDecoder.h"
 #include "platform/FileDescriptor.h"
+#include "platform/avi/AviChunkIndex.h"
+#include "platform/avi/AviErrors.h"
+#include "platform/avi/AviFrameDecoder.h"
 
 #include <QFile>
 #include <cerrno>

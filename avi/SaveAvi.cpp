@@ -1,12 +1,12 @@
 #include "avi/SaveAvi.h"
 
-#include "platform/AviErrors.h"
-#include "platform/AviFile.h"
-#include "platform/CompressedAviStream.h"
-#include "platform/MsVideo1Code.h"
-#include "platform/Msvc1Compressor.h"
-#include "platform/Screen.h"
-#include "recorder/PackedDib.h"
+#include "platform/avi/AviErrors.h"
+#include "platform/avi/AviFile.h"
+#include "platform/avi/CompressedAviStream.h"
+#include "platform/avi/MsVideo1Code.h"
+#include "platform/avi/Msvc1Compressor.h"
+#include "platform/avi/PackedDib.h"
+#include "platform/x11/Screen.h"
 
 #include <QPainter>
 

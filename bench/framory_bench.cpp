@@ -28,10 +28,10 @@
 #include "bench/support/BusyLoad.h"
 #include "editor/FrmMain.h"
 #include "editor/PaintBox.h"
-#include "platform/BitmapInfoHeader.h"
-#include "platform/Msvc1Compressor.h"
+#include "platform/avi/BitmapInfoHeader.h"
+#include "platform/avi/Msvc1Compressor.h"
+#include "platform/avi/PackedDib.h"
 #include "recorder/AviRecordingSink.h"
-#include "recorder/PackedDib.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,9 +3,9 @@
 //
 //   grab_bench                   starts its own Xvfb at 1920x1080x24 (Xvfb must be installed)
 //   grab_bench --display :0      measures an existing display instead
-#include "platform/PointerOverlay.h"
-#include "platform/X11PointerReader.h"
-#include "platform/X11ScreenGrabber.h"
+#include "platform/x11/PointerOverlay.h"
+#include "platform/x11/X11PointerReader.h"
+#include "platform/x11/X11ScreenGrabber.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

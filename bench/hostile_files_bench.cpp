@@ -5,7 +5,7 @@
 #include "cursors/CurImg.h"
 #include "cursors/CursorEntry.h"
 #include "platform/Exceptions.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "tests/support/HostileFiles.h"
 
 #include <QApplication>

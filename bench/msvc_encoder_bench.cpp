@@ -3,7 +3,7 @@
 // shows, both encoders in the same run. Also the worst case, where every block changes every frame.
 //
 //   msvc_encoder_bench [frames] [quality]      (defaults: 40 frames, quality 6550, a key frame every 5)
-#include "platform/Msvc1Encoder.h"
+#include "platform/avi/Msvc1Encoder.h"
 
 #include <QFont>
 #include <QGuiApplication>

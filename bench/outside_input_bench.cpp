@@ -7,11 +7,11 @@
 #include "model/AnnotationScript.h"
 #include "model/AnnotationTarget.h"
 #include "model/LoadedStepBounds.h"
-#include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
-#include "platform/JpegFormat.h"
-#include "platform/Picture.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/picture/JpegFormat.h"
+#include "platform/picture/Picture.h"
 #include "tests/support/ProgressiveJpeg.h"
 
 #include <QElapsedTimer>

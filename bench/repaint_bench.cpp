@@ -16,8 +16,8 @@
 #include "model/MoveList.h"
 #include "model/PaintCheckpoints.h"
 #include "model/TextStep.h"
-#include "platform/Canvas.h"
-#include "platform/Screen.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/x11/Screen.h"
 #include "support/BusyLoad.h"
 
 #include <QElapsedTimer>

@@ -14,7 +14,7 @@
 #include "model/LineStep.h"
 #include "model/StepScaling.h"
 #include "model/TextStep.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "support/BusyLoad.h"
 
 #include <QDir>

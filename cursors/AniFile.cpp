@@ -1,9 +1,9 @@
 #include "AniFile.h"
 
 #include "AniCur.h"
-#include "platform/ByteReader.h"
 #include "platform/Exceptions.h"
 #include "platform/RegularFile.h"
+#include "platform/picture/ByteReader.h"
 
 #include <QFile>
 #include <algorithm>

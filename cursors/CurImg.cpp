@@ -1,7 +1,7 @@
 #include "CurImg.h"
 
 #include "CursorEntry.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 TCursorImage::TCursorImage() : Bitmap(kCursorSize, kCursorSize, QImage::Format_RGB32) {
     Bitmap.fill(Qt::white); // a new bitmap of the class library starts white

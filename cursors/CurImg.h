@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CursorFrame.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 
 #include <QImage>
 #include <QRegion>

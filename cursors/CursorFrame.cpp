@@ -1,9 +1,9 @@
 #include "CursorFrame.h"
 
-#include "platform/BmpFormat.h"
-#include "platform/ByteReader.h"
-#include "platform/IcoFormat.h"
-#include "platform/PngFormat.h"
+#include "platform/picture/BmpFormat.h"
+#include "platform/picture/ByteReader.h"
+#include "platform/picture/IcoFormat.h"
+#include "platform/picture/PngFormat.h"
 
 #include <QPixmap>
 #include <algorithm>

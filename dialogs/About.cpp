@@ -1,9 +1,9 @@
 #include "About.h"
 
-#include "platform/MainForm.h"
-#include "platform/ModalDialog.h"
 #include "platform/NameValueList.h"
 #include "platform/WinMath.h"
+#include "platform/widgets/MainForm.h"
+#include "platform/widgets/ModalDialog.h"
 
 #include "VersionData.h"
 

@@ -1,7 +1,7 @@
 #include "FileOpenDialog.h"
 
-#include "platform/FileDialogIcons.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
+#include "platform/widgets/FileDialogIcons.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

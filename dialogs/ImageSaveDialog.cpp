@@ -1,7 +1,7 @@
 #include "dialogs/ImageSaveDialog.h"
 
-#include "platform/FileDialogIcons.h"
-#include "platform/MessageDlg.h"
+#include "platform/widgets/FileDialogIcons.h"
+#include "platform/widgets/MessageDlg.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "PenWidth.h"
 
-#include "platform/MessageDlg.h"
-#include "platform/ModalDialog.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/MessageDlg.h"
+#include "platform/widgets/ModalDialog.h"
+#include "platform/widgets/UpDownEdit.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,9 +6,9 @@
 #include "cursors/CursorTable.h"
 #include "model/DrawStep.h"
 #include "model/StepScaling.h"
-#include "platform/MessageDlg.h"
-#include "platform/ShortCutDispatcher.h"
 #include "platform/WinMath.h"
+#include "platform/widgets/MessageDlg.h"
+#include "platform/widgets/ShortCutDispatcher.h"
 
 #include <QAction>
 #include <QMenu>

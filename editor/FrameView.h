@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/PaintCheckpoints.h"
-#include "platform/Canvas.h"
-#include "platform/ColorDialog.h"
 #include "platform/Colors.h"
 #include "platform/Font.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/widgets/ColorDialog.h"
 #include "tools/MouseTools.h"
 #include "tools/ShiftState.h"
 #include "tools/TextEntry.h"

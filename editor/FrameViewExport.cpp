@@ -8,10 +8,10 @@
 #include "dialogs/ImageSaveDialog.h"
 #include "model/DrawSteps.h"
 #include "model/StepScaling.h"
-#include "platform/ImageSave.h"
-#include "platform/MessageDlg.h"
-#include "platform/ShortCut.h"
-#include "platform/ShortCutDispatcher.h"
+#include "platform/picture/ImageSave.h"
+#include "platform/widgets/MessageDlg.h"
+#include "platform/widgets/ShortCutDispatcher.h"
+#include "platform/x11/ShortCut.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "FramoryIcon.h"
 
-#include "platform/IconPainting.h"
+#include "platform/widgets/IconPainting.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
 #include "cursors/CurImg.h"
 #include "editor/FramoryIcon.h"
 #include "editor/FrmMain.h"
-#include "platform/GuardedApplication.h"
-#include "platform/Help.h"
-#include "platform/MainForm.h"
-#include "platform/MessageDlg.h"
 #include "platform/TerminationSignals.h"
+#include "platform/widgets/GuardedApplication.h"
+#include "platform/widgets/Help.h"
+#include "platform/widgets/MainForm.h"
+#include "platform/widgets/MessageDlg.h"
 #include "settings/IniFileName.h"
 
 int main(int argc, char** argv) {

@@ -6,11 +6,11 @@
 #include "FrmRemove.h"
 #include "PaintBox.h"
 #include "ToolBarIcons.h"
-#include "platform/MessageDlg.h"
-#include "platform/ModalDialog.h"
-#include "platform/ShortCut.h"
-#include "platform/ShortCutDispatcher.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/MessageDlg.h"
+#include "platform/widgets/ModalDialog.h"
+#include "platform/widgets/ShortCutDispatcher.h"
+#include "platform/widgets/UpDownEdit.h"
+#include "platform/x11/ShortCut.h"
 
 #include <QAction>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "Navigation.h"
 #include "PageGeometry.h"
 #include "avi/AviReader.h"
-#include "platform/MessageDlg.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/MessageDlg.h"
+#include "platform/widgets/UpDownEdit.h"
 
 #include <QAction>
 #include <QComboBox>

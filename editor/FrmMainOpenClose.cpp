@@ -4,9 +4,9 @@
 #include "PageGeometry.h"
 #include "PaintBox.h"
 #include "avi/AviReader.h"
-#include "platform/MessageDlg.h"
-#include "platform/ShortCutDispatcher.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/MessageDlg.h"
+#include "platform/widgets/ShortCutDispatcher.h"
+#include "platform/widgets/UpDownEdit.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "avi/AviReader.h"
 #include "model/DrawSteps.h"
 #include "model/StepScaling.h"
-#include "platform/MessageDlg.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/MessageDlg.h"
+#include "platform/widgets/UpDownEdit.h"
 
 #include <QAction>
 #include <QApplication>

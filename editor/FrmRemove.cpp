@@ -1,8 +1,8 @@
 #include "FrmRemove.h"
 
 #include "FrameEdits.h"
-#include "platform/MessageDlg.h"
-#include "platform/ModalDialog.h"
+#include "platform/widgets/MessageDlg.h"
+#include "platform/widgets/ModalDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -7,9 +7,9 @@
 #include "pickers/StampList.h"
 #include "platform/Convert.h"
 #include "platform/IniFile.h"
-#include "platform/MessageDlg.h"
-#include "platform/Screen.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/MessageDlg.h"
+#include "platform/widgets/UpDownEdit.h"
+#include "platform/x11/Screen.h"
 #include "settings/FramorySettings.h"
 
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FontDialog.h"
+#include "platform/widgets/FontDialog.h"
 
 #include <QDialog>
 #include <functional>

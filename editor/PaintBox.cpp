@@ -1,7 +1,7 @@
 // The paint box's pop-up menu, shown where the user asks for it.
 #include "PaintBox.h"
 
-#include "platform/ShortCutDispatcher.h"
+#include "platform/widgets/ShortCutDispatcher.h"
 
 #include <QMenu>
 

@@ -1,6 +1,6 @@
 #include "ToolBarIcons.h"
 
-#include "platform/IconPainting.h"
+#include "platform/widgets/IconPainting.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,8 +4,8 @@
 #include "FuzzSupport.h"
 #include "model/AnnotationScript.h"
 #include "model/AnnotationText.h"
-#include "platform/Canvas.h"
 #include "platform/Exceptions.h"
+#include "platform/canvas/Canvas.h"
 
 #include <QImage>
 

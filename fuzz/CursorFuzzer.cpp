@@ -4,8 +4,8 @@
 #include "cursors/CurImg.h"
 #include "cursors/CursorEntry.h"
 #include "cursors/CursorFrame.h"
-#include "platform/Canvas.h"
-#include "platform/Picture.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/picture/Picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::optional<TCursorFrame> frame = DecodeCursorData(FuzzBytes(data, size))) {

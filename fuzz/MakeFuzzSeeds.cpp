@@ -7,14 +7,14 @@
 #include "model/AnnotationText.h"
 #include "model/TextForms.h"
 #include "overlay/LayerModel.h"
-#include "platform/BmpFormat.h"
 #include "platform/Colors.h"
 #include "platform/Convert.h"
-#include "platform/GifFormat.h"
 #include "platform/IniFile.h"
-#include "platform/JpegFormat.h"
-#include "platform/PngFormat.h"
-#include "platform/ShortCut.h"
+#include "platform/picture/BmpFormat.h"
+#include "platform/picture/GifFormat.h"
+#include "platform/picture/JpegFormat.h"
+#include "platform/picture/PngFormat.h"
+#include "platform/x11/ShortCut.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -2,10 +2,10 @@
 // to the plain bitmap reader after a stream error, then shown as a preview and drawn on a canvas both
 // ways. FUZZ_EXTENSION names the format.
 #include "FuzzSupport.h"
-#include "platform/Canvas.h"
 #include "platform/Exceptions.h"
-#include "platform/Picture.h"
-#include "platform/PictureFile.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/picture/Picture.h"
+#include "platform/picture/PictureFile.h"
 
 #include <QImage>
 

@@ -1,9 +1,9 @@
 // The plain-bitmap reading an image stamp falls back on when the registry's reader fails.
 #include "FuzzSupport.h"
-#include "platform/BmpFormat.h"
-#include "platform/Canvas.h"
 #include "platform/Exceptions.h"
-#include "platform/PictureFile.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/picture/BmpFormat.h"
+#include "platform/picture/PictureFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = WriteFuzzFile(data, size, QStringLiteral("bmp"));

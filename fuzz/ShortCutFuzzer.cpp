@@ -1,6 +1,6 @@
 // The text form of shortcuts, as the settings file stores hot keys and menu keys.
 #include "FuzzSupport.h"
-#include "platform/ShortCut.h"
+#include "platform/x11/ShortCut.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(FuzzBytes(data, size));

@@ -7,6 +7,7 @@
 
 class Canvas;
 class TAnnotationSection;
+class TStepHash;
 struct TStepScaling;
 
 // One drawing operation made on the screen copy. The fields are stored in annotation files and
@@ -50,6 +51,9 @@ public:
     // tell: each segment of a stroke, each shape and each character of a text touches at most a
     // screen, and every step and every point has a fixed cost of its own (LoadedStepBounds.h).
     virtual int64_t DrawingWork() const = 0;
+    // Adds a number of its class, then every field that changes what Draw draws, so that a picture
+    // kept along a paint list is known again only where the same steps drew it.
+    virtual void AddDrawnContents(TStepHash& hash) const = 0;
 
     int32_t StartX = 0;
     int32_t StartY = 0;

@@ -1,7 +1,7 @@
 #include "EllipseRect.h"
 
-#include "platform/Canvas.h"
-#include "platform/Screen.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/x11/Screen.h"
 
 #include <QRegion>
 

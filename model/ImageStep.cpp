@@ -1,6 +1,6 @@
 #include "ImageStep.h"
 
-#include "platform/StampPictureCache.h"
+#include "platform/picture/StampPictureCache.h"
 
 void TImageStep::Draw(Canvas& canvas) const {
     if (FileName.isEmpty()) return;

@@ -16,6 +16,7 @@ public:
     // The picture file is read at every draw, and may have gone or changed.
     bool DrawCanFail() const override { return true; }
     int64_t DrawingWork() const override;
+    void AddDrawnContents(TStepHash& hash) const override;
     void SaveTo(QStringList& lines) const override;
     // True when the named file exists. A flag after the path that is no Boolean throws EConvertError.
     bool LoadFrom(const TAnnotationSection& section) override;

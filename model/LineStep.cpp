@@ -1,6 +1,6 @@
 #include "LineStep.h"
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 void TLineStep::Draw(Canvas& canvas) const {
     TPenRecall pen(canvas);

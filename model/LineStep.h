@@ -13,6 +13,7 @@ public:
     void MoveBy(int dx, int dy) override;
     bool DrawCanFail() const override { return false; }
     int64_t DrawingWork() const override;
+    void AddDrawnContents(TStepHash& hash) const override;
     void SaveTo(QStringList& lines) const override;
     // The end point from the first Move line.
     bool LoadFrom(const TAnnotationSection& section) override;

@@ -1,6 +1,6 @@
 #include "MoveList.h"
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 #include <algorithm>
 #include <vector>

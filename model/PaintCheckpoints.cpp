@@ -1,17 +1,15 @@
 #include "PaintCheckpoints.h"
 
-#include "BandWorkers.h"
 #include "DrawSteps.h"
-#include "platform/Canvas.h"
-#include "platform/Screen.h"
+#include "StepHash.h"
+#include "platform/BandRunner.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/x11/Screen.h"
 
-#include <QFile>
-#include <QHash>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -20,40 +18,11 @@ namespace {
 constexpr double kUnknownCostMs = 0.03;
 
 uint64_t Mix(uint64_t h, uint64_t v) {
-    // The finaliser of splitmix64 over the running value and the next word.
-    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    h ^= h >> 30;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 27;
-    h *= 0x94D049BB133111EBull;
-    h ^= h >> 31;
-    return h;
+    return TStepHash::Mix(h, v);
 }
 
 uint64_t Pair(int32_t a, int32_t b) {
-    return (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
-}
-
-uint64_t HashText(const QString& text) {
-    return Mix(uint64_t(text.size()), qHash(text, 0x5A17));
-}
-
-uint64_t HashFont(uint64_t h, const TFont& font) {
-    h = Mix(h, HashText(font.Name));
-    h = Mix(h, Pair(font.Size, int32_t(font.Color)));
-    return Mix(h, Pair(font.Style, font.Charset));
-}
-
-// The file of a stamp as it stands now; a file that cannot be looked at is a value of its own.
-uint64_t HashFile(uint64_t h, const QString& fileName) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0) return Mix(h, 0xDEAD);
-    h = Mix(h, uint64_t(info.st_dev));
-    h = Mix(h, uint64_t(info.st_ino));
-    h = Mix(h, uint64_t(info.st_size));
-    h = Mix(h, uint64_t(info.st_mode));
-    h = Mix(h, uint64_t(info.st_mtim.tv_sec));
-    return Mix(h, uint64_t(info.st_mtim.tv_nsec));
+    return TStepHash::Pair(a, b);
 }
 
 // `to` becomes a picture equal to `from`: a copy into its own pixels when it has them to itself,
@@ -94,37 +63,9 @@ double ElapsedMs(std::chrono::steady_clock::time_point since) {
 } // namespace
 
 uint64_t StepFingerprint(const TDrawStep& step) {
-    uint64_t h = Mix(Pair(step.StartX, step.StartY), step.Mode);
-    if (const auto* s = dynamic_cast<const TMoveList*>(&step)) {
-        h = Mix(h, 1);
-        h = Mix(h, s->Points.size());
-        for (const TMove& p : s->Points) {
-            h = Mix(h, Pair(p.X, p.Y));
-            h = Mix(h, Pair(p.Width, int32_t(p.Color)));
-        }
-    } else if (const auto* s = dynamic_cast<const TLineStep*>(&step)) {
-        h = Mix(h, 2);
-        h = Mix(h, Pair(s->EndPoint.X, s->EndPoint.Y));
-        h = Mix(h, Pair(s->EndPoint.Width, int32_t(s->EndPoint.Color)));
-    } else if (const auto* s = dynamic_cast<const TEllipseRect*>(&step)) {
-        h = Mix(h, 3);
-        h = Mix(h, Pair(s->EndX, s->EndY));
-        h = Mix(h, Pair(s->Width, int32_t(s->Color)));
-        h = Mix(h, (s->IsRect ? 1u : 0u) | (s->Filled ? 2u : 0u) | (s->Outside ? 4u : 0u));
-    } else if (const auto* s = dynamic_cast<const TTextStep*>(&step)) {
-        h = Mix(h, 4);
-        h = Mix(h, HashText(s->Text));
-        h = HashFont(h, s->Font);
-        h = Mix(h, s->Transparent ? 1 : 0);
-    } else if (const auto* s = dynamic_cast<const TImageStep*>(&step)) {
-        h = Mix(h, 5);
-        h = Mix(h, HashText(s->FileName));
-        h = Mix(h, s->Transparent ? 1 : 0);
-        if (!s->FileName.isEmpty()) h = HashFile(h, s->FileName);
-    } else {
-        return 0;
-    }
-    return h == 0 ? 1 : h;
+    TStepHash hash(Mix(Pair(step.StartX, step.StartY), step.Mode));
+    step.AddDrawnContents(hash);
+    return hash.Value() == 0 ? 1 : hash.Value();
 }
 
 uint64_t StepToolsKey(const Canvas& canvas) {
@@ -146,7 +87,6 @@ struct TPaintCheckpoints::TList {
     std::vector<uint64_t> Fingerprints;
     std::vector<uint64_t> Prefixes; // Prefixes[k]: the context and the first k steps
     std::vector<double> CostAbove;  // CostAbove[k]: drawing steps k to the end
-    int Known = 0;                  // the longest prefix without a step that has no fingerprint
 
     TList(const std::vector<const TDrawStep*>& steps, uint64_t context,
           const std::unordered_map<uint64_t, double>& costs)
@@ -156,11 +96,9 @@ struct TPaintCheckpoints::TList {
         Prefixes.resize(size_t(n) + 1);
         CostAbove.assign(size_t(n) + 1, 0.0);
         Prefixes[0] = Mix(context, 0xC0FFEE);
-        Known = n;
         for (int i = 0; i < n; ++i) {
             const uint64_t f = StepFingerprint(*steps[size_t(i)]);
             Fingerprints[size_t(i)] = f;
-            if (f == 0 && Known == n) Known = i;
             Prefixes[size_t(i) + 1] = Mix(Prefixes[size_t(i)], f);
         }
         for (int i = n - 1; i >= 0; --i) {
@@ -204,7 +142,7 @@ qint64 TPaintCheckpoints::KeptBytes() const {
 }
 
 bool TPaintCheckpoints::Matches(const TPicture& p, const TList& list) const {
-    return p.Length >= 0 && p.Length <= list.Known && p.Prefix == list.Prefixes[size_t(p.Length)];
+    return p.Length >= 0 && p.Length <= list.Count() && p.Prefix == list.Prefixes[size_t(p.Length)];
 }
 
 TPaintCheckpoints::TPicture* TPaintCheckpoints::Best(const TList& list) const {
@@ -393,7 +331,7 @@ void TPaintCheckpoints::Run(Canvas* target, const Canvas& tools, uint64_t contex
     auto finish = [&](const TRangeResult& result) {
         for (int i = start; i < n; ++i) {
             const size_t r = size_t(i - start);
-            if (list.Fingerprints[size_t(i)] != 0) Costs[list.Fingerprints[size_t(i)]] = result.Ms[r];
+            Costs[list.Fingerprints[size_t(i)]] = result.Ms[r];
             if (!result.Errors[r]) continue;
             firstFailure = std::min(firstFailure, i);
             if (failed) failed(*steps[size_t(i)], result.Errors[r]);
@@ -414,8 +352,8 @@ void TPaintCheckpoints::Run(Canvas* target, const Canvas& tools, uint64_t contex
         // Whoever is free draws the next band: a band whose thread a busy machine holds back is
         // drawn by the calling thread once it has drawn its own.
         std::vector<TRangeResult> results(size_t(bands), TRangeResult(size_t(n - start)));
-        if (!Workers) Workers = std::make_unique<TBandWorkers>();
-        Workers->Run(bands, bands - 1, [&](int b) {
+        if (!Workers || Workers->Threads() < bands) Workers = std::make_unique<TBandRunner>(bands - 1);
+        Workers->Run(bands, [&](int b) {
             const int top = size.height() * b / bands, bottom = size.height() * (b + 1) / bands - 1;
             const QRect band(0, top, size.width(), bottom - top + 1);
             DrawBand(bits, bpl, size, band, true, canvas, steps, start, n, plan, draw, results[size_t(b)]);
@@ -458,7 +396,7 @@ void TPaintCheckpoints::Run(Canvas* target, const Canvas& tools, uint64_t contex
     const int startGrade = Grade(cost);
     std::vector<TSnapshotPlan> plan;
     std::vector<TPicture*> planned;
-    for (int k = start + 1; k < n && k <= list.Known; ++k) {
+    for (int k = start + 1; k < n; ++k) {
         const int grade = Grade(list.CostAbove[size_t(k)]);
         if (k + 1 < n) {
             if (grade == Grade(list.CostAbove[size_t(k) + 1]) || grade > slotCount - 2) continue;
@@ -481,7 +419,7 @@ void TPaintCheckpoints::Run(Canvas* target, const Canvas& tools, uint64_t contex
         planned[i]->Prefix = list.Prefixes[size_t(plan[i].Length)];
         planned[i]->LastUse = Clock;
     }
-    if (firstFailure == n && n <= list.Known) {
+    if (firstFailure == n) {
         work->Length = n;
         work->Prefix = list.Prefixes[size_t(n)];
         work->LastUse = Clock;

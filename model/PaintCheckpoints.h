@@ -10,13 +10,12 @@
 #include <vector>
 
 class Canvas;
-class TBandWorkers;
+class TBandRunner;
 class TDrawStep;
 
 // What a step draws, in 64 bits: two steps with the same fingerprint draw the same pixels on the same
 // canvas. It covers every field that drawing reads and, for a stamp, its file as it stands on disk
 // (device, inode, size and modification time), since a stamp shows its file as it is at each paint.
-// 0 for a class not known here: such a step never counts as unchanged.
 uint64_t StepFingerprint(const TDrawStep& step);
 
 // The canvas tools that steps draw with as they find them, in 64 bits: the pen's style, the brush,
@@ -120,5 +119,8 @@ private:
     std::unordered_map<uint64_t, double> Costs;
     uint64_t Clock = 0;
     int Start = 0, Drawn = 0;
-    std::unique_ptr<TBandWorkers> Workers;
+    // Threads kept between paints: a kept thread keeps what Qt caches for it (fonts, glyphs) and is woken
+    // rather than started, where a fresh thread for every band cost about as much as drawing a band of
+    // a thousand steps.
+    std::unique_ptr<TBandRunner> Workers;
 };

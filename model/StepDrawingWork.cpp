@@ -8,8 +8,8 @@
 #include "MoveList.h"
 #include "TextStep.h"
 #include "platform/Exceptions.h"
-#include "platform/Picture.h"
-#include "platform/StampPictureCache.h"
+#include "platform/picture/Picture.h"
+#include "platform/picture/StampPictureCache.h"
 
 #include <cstdlib>
 

@@ -7,9 +7,9 @@
 #include "MoveList.h"
 #include "StepScaling.h"
 #include "TextStep.h"
-#include "platform/Canvas.h"
-#include "platform/Picture.h"
-#include "platform/StampPictureCache.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/picture/Picture.h"
+#include "platform/picture/StampPictureCache.h"
 
 #include <QRect>
 

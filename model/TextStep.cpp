@@ -1,6 +1,6 @@
 #include "TextStep.h"
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 void TTextStep::Draw(Canvas& canvas) const {
     TFontRecall font(canvas);

@@ -16,6 +16,7 @@ public:
     void MoveBy(int dx, int dy) override { TDrawStep::MoveBy(dx, dy); }
     bool DrawCanFail() const override { return false; }
     int64_t DrawingWork() const override;
+    void AddDrawnContents(TStepHash& hash) const override;
     void SaveTo(QStringList& lines) const override;
     // A Transparent that is no Boolean, a missing one included, throws EConvertError.
     bool LoadFrom(const TAnnotationSection& section) override;

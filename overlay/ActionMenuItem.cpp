@@ -1,6 +1,6 @@
 #include "ActionMenuItem.h"
 
-#include "platform/ShortCutDispatcher.h"
+#include "platform/widgets/ShortCutDispatcher.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,8 +2,8 @@
 #include "Draw.h"
 
 #include "ActionMenuItem.h"
-#include "platform/ComponentTag.h"
-#include "platform/ShortCutDispatcher.h"
+#include "platform/widgets/ComponentTag.h"
+#include "platform/widgets/ShortCutDispatcher.h"
 #include "tools/DrawTool.h"
 #include "tools/TextEntryEdit.h"
 #include "tools/ToolIcons.h"

@@ -3,15 +3,15 @@
 
 #include "BusyScope.h"
 #include "cursors/CursorTable.h"
-#include "platform/ComponentTag.h"
-#include "platform/DesktopSnapshot.h"
-#include "platform/Help.h"
 #include "platform/KnownFolders.h"
-#include "platform/MessageDlg.h"
-#include "platform/ModalDialog.h"
-#include "platform/Screen.h"
-#include "platform/TaskbarHints.h"
-#include "platform/X11PointerMover.h"
+#include "platform/widgets/ComponentTag.h"
+#include "platform/widgets/Help.h"
+#include "platform/widgets/MessageDlg.h"
+#include "platform/widgets/ModalDialog.h"
+#include "platform/x11/DesktopSnapshot.h"
+#include "platform/x11/Screen.h"
+#include "platform/x11/TaskbarHints.h"
+#include "platform/x11/X11PointerMover.h"
 #include "settings/IniFileName.h"
 
 #include <QAction>

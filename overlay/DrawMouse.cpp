@@ -3,7 +3,7 @@
 #include "Draw.h"
 
 #include "model/DrawSteps.h"
-#include "platform/MessageDlg.h"
+#include "platform/widgets/MessageDlg.h"
 
 #include <QAction>
 #include <QLineEdit>

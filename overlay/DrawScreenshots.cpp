@@ -2,8 +2,8 @@
 #include "Draw.h"
 
 #include "dialogs/ImageSaveDialog.h"
-#include "platform/ImageSave.h"
-#include "platform/MessageDlg.h"
+#include "platform/picture/ImageSave.h"
+#include "platform/widgets/MessageDlg.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

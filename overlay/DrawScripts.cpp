@@ -7,10 +7,10 @@
 #include "model/AnnotationScript.h"
 #include "model/AnnotationText.h"
 #include "platform/Exceptions.h"
-#include "platform/MessageDlg.h"
 #include "platform/RegularFile.h"
-#include "platform/ShortCutDispatcher.h"
 #include "platform/WholeFile.h"
+#include "platform/widgets/MessageDlg.h"
+#include "platform/widgets/ShortCutDispatcher.h"
 
 #include <QAction>
 #include <QClipboard>

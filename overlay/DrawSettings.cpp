@@ -3,10 +3,10 @@
 #include "Draw.h"
 
 #include "cursors/CursorTable.h"
-#include "platform/ComponentTag.h"
 #include "platform/IniFile.h"
 #include "platform/KnownFolders.h"
-#include "platform/ShortCutDispatcher.h"
+#include "platform/widgets/ComponentTag.h"
+#include "platform/widgets/ShortCutDispatcher.h"
 #include "settings/LayerSettings.h"
 #include "settings/TavelinSettings.h"
 #include "tools/StampMenu.h"

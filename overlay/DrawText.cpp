@@ -3,7 +3,7 @@
 #include "Draw.h"
 
 #include "model/TextStep.h"
-#include "platform/ShortCutDispatcher.h"
+#include "platform/widgets/ShortCutDispatcher.h"
 #include "tools/ToolChoice.h"
 
 #include <QAction>

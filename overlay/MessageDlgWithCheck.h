@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageDlg.h"
+#include "platform/widgets/MessageDlg.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "ScriptFileDialog.h"
 
-#include "platform/FileDialogIcons.h"
+#include "platform/widgets/FileDialogIcons.h"
 
 #include <QFileDialog>
 

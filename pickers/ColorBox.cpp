@@ -1,8 +1,8 @@
 #include "ColorBox.h"
 
-#include "platform/ColorDialog.h"
 #include "platform/IniFile.h"
-#include "platform/MessageDlg.h"
+#include "platform/widgets/ColorDialog.h"
+#include "platform/widgets/MessageDlg.h"
 #include "settings/TavelinSettings.h"
 
 #include <QPainter>

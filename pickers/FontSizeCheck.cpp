@@ -1,6 +1,6 @@
 #include "FontSizeCheck.h"
 
-#include "platform/MessageDlg.h"
+#include "platform/widgets/MessageDlg.h"
 
 void HoldFontSize(TFont& font, int minSize, int maxSize) {
     if (font.Size < minSize) {

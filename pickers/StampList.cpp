@@ -1,8 +1,8 @@
 #include "StampList.h"
 
 #include "platform/IniFile.h"
-#include "platform/MessageDlg.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
+#include "platform/widgets/MessageDlg.h"
 #include "settings/TavelinSettings.h"
 
 #include <QCheckBox>

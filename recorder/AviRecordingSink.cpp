@@ -1,9 +1,9 @@
 #include "AviRecordingSink.h"
 
-#include "platform/AviErrors.h"
-#include "platform/AviFile.h"
 #include "platform/BandRunner.h"
-#include "platform/CompressedAviStream.h"
+#include "platform/avi/AviErrors.h"
+#include "platform/avi/AviFile.h"
+#include "platform/avi/CompressedAviStream.h"
 
 TAviRecordingSink::TAviRecordingSink(TVideoCompressorFactory compressors)
     : Compressors(std::move(compressors)), File(std::make_unique<TAviFileWriter>()) {}

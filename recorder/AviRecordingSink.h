@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/VideoCompressor.h"
+#include "platform/avi/VideoCompressor.h"
 #include "recorder/RecorderSeams.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "AviRecordingSink.h"
 #include "ScreenFrameGrabber.h"
 #include "SteadyClock.h"
-#include "platform/Msvc1Compressor.h"
+#include "platform/avi/Msvc1Compressor.h"
 
 uint32_t TRecordingSink::WritePixels(int position, const QImage& pixels) {
     return Write(position, MakeDIB(pixels, 32));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recorder/PackedDib.h"
+#include "platform/avi/PackedDib.h"
 #include "recorder/RecorderSeams.h"
 
 #include <condition_variable>

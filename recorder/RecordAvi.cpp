@@ -1,7 +1,7 @@
 #include "RecordAvi.h"
 
 #include "FrameWriter.h"
-#include "platform/MessageDlg.h"
+#include "platform/widgets/MessageDlg.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

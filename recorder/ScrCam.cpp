@@ -1,7 +1,7 @@
 #include "ScrCam.h"
 
 #include "RecordAvi.h"
-#include "platform/Screen.h"
+#include "platform/x11/Screen.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MsVideo1Code.h"
+#include "platform/avi/MsVideo1Code.h"
 #include "recorder/RecorderFlags.h"
 #include "recorder/RecorderSeams.h"
 

@@ -1,8 +1,8 @@
 #include "ScreenFrameGrabber.h"
 
-#include "platform/PointerOverlay.h"
-#include "platform/X11PointerReader.h"
-#include "platform/X11ScreenGrabber.h"
+#include "platform/x11/PointerOverlay.h"
+#include "platform/x11/X11PointerReader.h"
+#include "platform/x11/X11ScreenGrabber.h"
 
 #include <QPainter>
 

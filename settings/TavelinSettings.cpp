@@ -1,11 +1,11 @@
 #include "TavelinSettings.h"
 
 #include "model/TextForms.h"
-#include "platform/ColorDialog.h"
 #include "platform/Convert.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/NameValueList.h"
+#include "platform/widgets/ColorDialog.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "tools/StampMenu.h"
 
-#include "platform/ComponentTag.h"
 #include "platform/IniFile.h"
-#include "platform/ShortCut.h"
-#include "platform/ShortCutDispatcher.h"
+#include "platform/widgets/ComponentTag.h"
+#include "platform/widgets/ShortCutDispatcher.h"
+#include "platform/x11/ShortCut.h"
 #include "settings/TavelinSettings.h"
 
 #include <QAction>

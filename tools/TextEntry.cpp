@@ -2,9 +2,9 @@
 #include "tools/TextEntry.h"
 
 #include "model/TextStep.h"
-#include "platform/Canvas.h"
-#include "platform/ShortCut.h"
-#include "platform/ShortCutDispatcher.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/widgets/ShortCutDispatcher.h"
+#include "platform/x11/ShortCut.h"
 #include "tools/MouseTools.h"
 #include "tools/TextEntryEdit.h"
 

@@ -1,6 +1,6 @@
 #include "tools/TextEntryEdit.h"
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 #include <QPainter>
 #include <QPalette>

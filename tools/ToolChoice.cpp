@@ -1,6 +1,6 @@
 #include "tools/ToolChoice.h"
 
-#include "platform/ComponentTag.h"
+#include "platform/widgets/ComponentTag.h"
 #include "tools/DrawTool.h"
 
 #include <QAction>

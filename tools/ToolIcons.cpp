@@ -1,7 +1,7 @@
 #include "tools/ToolIcons.h"
 
-#include "platform/Canvas.h"
-#include "platform/IconPainting.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/widgets/IconPainting.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "First.h"
 
 #include "TrayIcons.h"
-#include "platform/ModalDialog.h"
+#include "platform/widgets/ModalDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>

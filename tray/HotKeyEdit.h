@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ShortCut.h"
+#include "platform/x11/ShortCut.h"
 
 #include <QLineEdit>
 

@@ -3,7 +3,7 @@
 #include "cursors/AniCur.h"
 #include "pickers/ColorBox.h"
 #include "pickers/FontPanel.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/UpDownEdit.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -2,8 +2,8 @@
 
 #include "dialogs/FileOpenDialog.h"
 #include "model/Layers.h"
-#include "platform/FontDialog.h"
-#include "platform/ShortCut.h"
+#include "platform/widgets/FontDialog.h"
+#include "platform/x11/ShortCut.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "TrayIcons.h"
 
-#include "platform/IconPainting.h"
+#include "platform/widgets/IconPainting.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,8 +1,8 @@
-#include "platform/AviFile.h"
+#include "platform/avi/AviFile.h"
 #include "AviFixtures.h"
 #include "avi/AviReader.h"
-#include "platform/BitmapInfoHeader.h"
-#include "recorder/PackedDib.h"
+#include "platform/avi/BitmapInfoHeader.h"
+#include "platform/avi/PackedDib.h"
 #include "support/AviProbe.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "avi/AviReader.h"
 #include "avi/SaveAvi.h"
 
-#include "platform/Msvc1Compressor.h"
+#include "platform/avi/Msvc1Compressor.h"
+#include "platform/avi/PackedDib.h"
 #include "recorder/AviRecordingSink.h"
-#include "recorder/PackedDib.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,10 +1,10 @@
 #include "avi/AviReader.h"
 #include "AviFixtures.h"
 #include "avi/SaveAvi.h"
-#include "platform/AviChunkIndex.h"
-#include "platform/AviErrors.h"
-#include "platform/AviFile.h"
-#include "platform/BitmapInfoHeader.h"
+#include "platform/avi/AviChunkIndex.h"
+#include "platform/avi/AviErrors.h"
+#include "platform/avi/AviFile.h"
+#include "platform/avi/BitmapInfoHeader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "platform/CompressedAviStream.h"
-#include "platform/AviFile.h"
-#include "platform/Msvc1Compressor.h"
-#include "recorder/PackedDib.h"
+#include "platform/avi/CompressedAviStream.h"
+#include "platform/avi/AviFile.h"
+#include "platform/avi/Msvc1Compressor.h"
+#include "platform/avi/PackedDib.h"
 #include "support/AviProbe.h"
 
 #include <QTemporaryDir>

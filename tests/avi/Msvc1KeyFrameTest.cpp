@@ -1,5 +1,5 @@
-#include "platform/Msvc1KeyFrame.h"
-#include "platform/Msvc1Encoder.h"
+#include "platform/avi/Msvc1KeyFrame.h"
+#include "platform/avi/Msvc1Encoder.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "avi/SaveAvi.h"
 #include "avi/AviReader.h"
-#include "platform/AviErrors.h"
-#include "platform/BitmapInfoHeader.h"
+#include "platform/avi/AviErrors.h"
+#include "platform/avi/BitmapInfoHeader.h"
 #include "support/AviProbe.h"
 #include "support/XvfbServer.h"
 

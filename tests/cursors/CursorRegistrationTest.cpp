@@ -1,7 +1,7 @@
 #include "cursors/CurImg.h"
 #include "model/ImageStep.h"
-#include "platform/Canvas.h"
-#include "platform/Picture.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/picture/Picture.h"
 
 #include <gtest/gtest.h>
 

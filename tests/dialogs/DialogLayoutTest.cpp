@@ -6,7 +6,7 @@
 #include "editor/FrmRemove.h"
 #include "editor/OptionsDlg.h"
 #include "pickers/FontPanel.h"
-#include "platform/MessageHandlerScope.h"
+#include "platform/widgets/MessageHandlerScope.h"
 #include "settings/IniFileName.h"
 #include "tray/First.h"
 #include "tray/LayerPage.h"

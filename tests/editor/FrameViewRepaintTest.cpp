@@ -3,7 +3,7 @@
 #include "editor/PaintBox.h"
 #include "model/DrawSteps.h"
 #include "model/StepScaling.h"
-#include "platform/MessageHandlerScope.h"
+#include "platform/widgets/MessageHandlerScope.h"
 #include "support/FrmMainReach.h"
 #include "support/TestPictureAvi.h"
 

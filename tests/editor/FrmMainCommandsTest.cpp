@@ -1,6 +1,6 @@
 #include "FrmMainFixture.h"
 
-#include "platform/ShortCutDispatcher.h"
+#include "platform/widgets/ShortCutDispatcher.h"
 
 #include <QApplication>
 #include <QComboBox>

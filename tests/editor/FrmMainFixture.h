@@ -3,7 +3,7 @@
 #include "editor/FrmMain.h"
 #include "editor/PaintBox.h"
 #include "platform/IniFile.h"
-#include "platform/MessageHandlerScope.h"
+#include "platform/widgets/MessageHandlerScope.h"
 #include "support/FrmMainReach.h"
 #include "support/SolidRecording.h"
 

@@ -1,7 +1,7 @@
 #include "FrmMainFixture.h"
 
 #include "model/LineStep.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/UpDownEdit.h"
 #include "support/DesktopSession.h"
 
 #include <QComboBox>

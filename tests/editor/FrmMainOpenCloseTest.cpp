@@ -1,8 +1,8 @@
 #include "FrmMainFixture.h"
 
-#include "platform/Help.h"
-#include "platform/Screen.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/Help.h"
+#include "platform/widgets/UpDownEdit.h"
+#include "platform/x11/Screen.h"
 
 #include <QProcess>
 #include <QTest>

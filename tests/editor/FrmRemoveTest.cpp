@@ -1,5 +1,5 @@
 #include "editor/FrmRemove.h"
-#include "platform/MessageHandlerScope.h"
+#include "platform/widgets/MessageHandlerScope.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 #include "pickers/FontPanel.h"
 #include "pickers/StampList.h"
 #include "platform/IniFile.h"
-#include "platform/MessageHandlerScope.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/MessageHandlerScope.h"
+#include "platform/widgets/UpDownEdit.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,10 +4,10 @@
 #include "editor/PageFrameFiller.h"
 #include "editor/PageGeometry.h"
 #include "editor/PaintBox.h"
-#include "platform/BitmapInfoHeader.h"
-#include "platform/Msvc1Compressor.h"
+#include "platform/avi/BitmapInfoHeader.h"
+#include "platform/avi/Msvc1Compressor.h"
+#include "platform/avi/PackedDib.h"
 #include "recorder/AviRecordingSink.h"
-#include "recorder/PackedDib.h"
 #include "support/DesktopSession.h"
 
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #include "editor/StepList.h"
 #include "model/DrawSteps.h"
 #include "model/StepScaling.h"
-#include "platform/Canvas.h"
-#include "platform/Screen.h"
 #include "platform/WinMath.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/x11/Screen.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

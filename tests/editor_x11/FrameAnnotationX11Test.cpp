@@ -4,7 +4,7 @@
 #include "editor/PaintBox.h"
 #include "model/DrawSteps.h"
 #include "platform/IniFile.h"
-#include "platform/MessageHandlerScope.h"
+#include "platform/widgets/MessageHandlerScope.h"
 #include "support/DesktopSession.h"
 #include "support/FrmMainReach.h"
 #include "support/XvfbServer.h"

@@ -2,8 +2,8 @@
 #include "model/DrawSteps.h"
 #include "model/LoadedStepBounds.h"
 #include "overlay/LayerModel.h"
-#include "platform/Canvas.h"
 #include "platform/Exceptions.h"
+#include "platform/canvas/Canvas.h"
 #include "support/PeakMemory.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "model/LineStep.h"
 #include "model/MoveList.h"
 #include "model/TextStep.h"
-#include "platform/Canvas.h"
-#include "platform/Screen.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/x11/Screen.h"
 
 #include <QSet>
 #include <functional>

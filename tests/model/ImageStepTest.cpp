@@ -1,6 +1,6 @@
 #include "model/ImageStep.h"
-#include "platform/Canvas.h"
 #include "platform/Exceptions.h"
+#include "platform/canvas/Canvas.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "model/PaintCheckpoints.h"
 #include "model/DrawSteps.h"
-#include "platform/Canvas.h"
-#include "platform/StampPictureCache.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/picture/StampPictureCache.h"
 
 #include <QDir>
 #include <QTemporaryDir>

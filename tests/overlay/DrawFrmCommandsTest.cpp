@@ -3,11 +3,11 @@
 #include "dialogs/PenWidth.h"
 #include "model/DrawSteps.h"
 #include "model/TextForms.h"
-#include "platform/FontDialog.h"
-#include "platform/Help.h"
-#include "platform/Screen.h"
-#include "platform/ShortCutDispatcher.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/FontDialog.h"
+#include "platform/widgets/Help.h"
+#include "platform/widgets/ShortCutDispatcher.h"
+#include "platform/widgets/UpDownEdit.h"
+#include "platform/x11/Screen.h"
 #include "tools/ToolIcons.h"
 
 #include <QApplication>

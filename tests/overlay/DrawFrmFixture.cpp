@@ -1,6 +1,6 @@
 #include "DrawFrmFixture.h"
 
-#include "platform/Screen.h"
+#include "platform/x11/Screen.h"
 
 int DrawFrmFixture::ScreenWidth() {
     return ScreenSize().width();

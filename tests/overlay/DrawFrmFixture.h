@@ -2,8 +2,8 @@
 
 #include "overlay/Draw.h"
 #include "platform/IniFile.h"
-#include "platform/MessageHandlerScope.h"
-#include "platform/ShortCutDispatcher.h"
+#include "platform/widgets/MessageHandlerScope.h"
+#include "platform/widgets/ShortCutDispatcher.h"
 
 #include <QAction>
 #include <QDir>

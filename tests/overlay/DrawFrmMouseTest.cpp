@@ -1,7 +1,7 @@
 #include "DrawFrmFixture.h"
 
 #include "model/DrawSteps.h"
-#include "platform/ShortCut.h"
+#include "platform/x11/ShortCut.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,9 +5,9 @@
 #include "model/DrawSteps.h"
 #include "model/LoadedStepBounds.h"
 #include "overlay/ScriptFileDialog.h"
-#include "platform/FileDialogIcons.h"
-#include "platform/ShortCut.h"
-#include "platform/ShortCutDispatcher.h"
+#include "platform/widgets/FileDialogIcons.h"
+#include "platform/widgets/ShortCutDispatcher.h"
+#include "platform/x11/ShortCut.h"
 #include "support/PeakMemory.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "cursors/CursorTable.h"
 #include "model/TextForms.h"
 #include "platform/KnownFolders.h"
-#include "platform/ShortCutDispatcher.h"
+#include "platform/widgets/ShortCutDispatcher.h"
 
 #include <sys/stat.h>
 

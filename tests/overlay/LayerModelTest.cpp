@@ -16,6 +16,7 @@ public:
     void MoveBy(int dx, int dy) override { TDrawStep::MoveBy(dx, dy); }
     bool DrawCanFail() const override { return false; }
     int64_t DrawingWork() const override { return 0; }
+    void AddDrawnContents(TStepHash&) const override {}
     char Name;
 };
 

@@ -2,8 +2,8 @@
 // question.
 #include "DrawFrmX11Fixture.h"
 
-#include "platform/Screen.h"
-#include "platform/X11Connection.h"
+#include "platform/x11/Screen.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QStringList>
 #include <QWindow>

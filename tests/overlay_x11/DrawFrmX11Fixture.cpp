@@ -2,7 +2,7 @@
 
 #include "support/DesktopSession.h"
 
-#include "platform/X11ScreenGrabber.h"
+#include "platform/x11/X11ScreenGrabber.h"
 #include "support/XvfbServer.h"
 
 #include <QApplication>

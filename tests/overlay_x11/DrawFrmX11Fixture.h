@@ -1,7 +1,7 @@
 #pragma once
 
 #include "overlay/Draw.h"
-#include "platform/MessageHandlerScope.h"
+#include "platform/widgets/MessageHandlerScope.h"
 
 #include <QImage>
 #include <QString>

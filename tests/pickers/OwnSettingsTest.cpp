@@ -1,7 +1,7 @@
 #include "pickers/ColorBox.h"
 #include "pickers/StampList.h"
-#include "platform/ColorDialog.h"
 #include "platform/IniFile.h"
+#include "platform/widgets/ColorDialog.h"
 #include "settings/IniFileName.h"
 
 #include <QFile>

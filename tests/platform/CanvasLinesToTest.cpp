@@ -1,4 +1,4 @@
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 #include <gtest/gtest.h>
 #include <random>

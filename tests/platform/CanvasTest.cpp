@@ -1,4 +1,4 @@
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 #include <QSet>
 #include <climits>

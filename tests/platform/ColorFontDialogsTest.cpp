@@ -1,5 +1,5 @@
-#include "platform/ColorDialog.h"
-#include "platform/FontDialog.h"
+#include "platform/widgets/ColorDialog.h"
+#include "platform/widgets/FontDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

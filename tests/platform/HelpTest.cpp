@@ -1,5 +1,5 @@
-#include "platform/Help.h"
-#include "platform/MessageHandlerScope.h"
+#include "platform/widgets/Help.h"
+#include "platform/widgets/MessageHandlerScope.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "platform/ImageSave.h"
+#include "platform/picture/ImageSave.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "platform/Exceptions.h"
-#include "platform/MessageHandlerScope.h"
+#include "platform/widgets/MessageHandlerScope.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Our Microsoft Video 1 encoder, judged by what FFmpeg's msvideo1 decoder makes of its packets.
-#include "platform/Msvc1Encoder.h"
-#include "platform/Msvc1BlockKernels.h"
+#include "platform/avi/Msvc1Encoder.h"
+#include "platform/avi/Msvc1BlockKernels.h"
 
 #include <QImage>
 #include <QLinearGradient>

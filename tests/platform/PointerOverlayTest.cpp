@@ -1,4 +1,4 @@
-#include "platform/PointerOverlay.h"
+#include "platform/x11/PointerOverlay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/ShortCut.h"
-#include "platform/MessageHandlerScope.h"
-#include "platform/ShortCutDispatcher.h"
+#include "platform/x11/ShortCut.h"
+#include "platform/widgets/MessageHandlerScope.h"
+#include "platform/widgets/ShortCutDispatcher.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/SpanUnion.h"
+#include "platform/canvas/SpanUnion.h"
 
 #include <gtest/gtest.h>
 #include <map>

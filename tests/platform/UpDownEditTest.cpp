@@ -1,4 +1,4 @@
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/UpDownEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 // File dialogs list any folder without reading what its files hold: icons and types come from names and
 // kinds alone.
-#include "platform/FileDialogIcons.h"
+#include "platform/widgets/FileDialogIcons.h"
 
 #include <QApplication>
 #include <QFile>

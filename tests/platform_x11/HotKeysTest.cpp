@@ -1,4 +1,4 @@
-#include "platform/HotKeys.h"
+#include "platform/x11/HotKeys.h"
 #include "support/XvfbServer.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // Real key presses from the X server: the hardware key code, not Qt's shifted symbol, decides the key.
-#include "platform/ShortCut.h"
-#include "platform/ShortCutDispatcher.h"
+#include "platform/widgets/ShortCutDispatcher.h"
+#include "platform/x11/ShortCut.h"
 #include "support/XvfbServer.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 #include "X11TestScreen.h"
 
 // Xlib's macros (None, Bool) clash with names in the test framework: it comes first.

@@ -1,6 +1,6 @@
-#include "platform/X11PointerMover.h"
+#include "platform/x11/X11PointerMover.h"
 #include "X11TestScreen.h"
-#include "platform/X11PointerReader.h"
+#include "platform/x11/X11PointerReader.h"
 
 #include <gtest/gtest.h>
 

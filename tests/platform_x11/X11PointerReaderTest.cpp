@@ -1,6 +1,6 @@
-#include "platform/X11PointerReader.h"
+#include "platform/x11/X11PointerReader.h"
 #include "X11TestScreen.h"
-#include "platform/PointerOverlay.h"
+#include "platform/x11/PointerOverlay.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "platform/X11ScreenGrabber.h"
+#include "platform/x11/X11ScreenGrabber.h"
 #include "X11TestScreen.h"
-#include "platform/DesktopSnapshot.h"
-#include "platform/X11PointerMover.h"
-#include "platform/X11PointerReader.h"
+#include "platform/x11/DesktopSnapshot.h"
+#include "platform/x11/X11PointerMover.h"
+#include "platform/x11/X11PointerReader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "platform/Screen.h"
+#include "platform/x11/Screen.h"
 #include "support/XvfbServer.h"
 
 #include <QGuiApplication>

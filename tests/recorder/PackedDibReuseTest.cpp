@@ -1,4 +1,4 @@
-#include "recorder/PackedDib.h"
+#include "platform/avi/PackedDib.h"
 
 #include <QImage>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/Msvc1Compressor.h"
+#include "platform/avi/Msvc1Compressor.h"
 #include "recorder/AviRecordingSink.h"
 #include "recorder/RecordAvi.h"
 #include "recorder/ScrCam.h"

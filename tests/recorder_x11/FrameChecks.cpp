@@ -1,6 +1,6 @@
 #include "FrameChecks.h"
 
-#include "platform/PointerOverlay.h"
+#include "platform/x11/PointerOverlay.h"
 
 #include <algorithm>
 #include <cstdlib>

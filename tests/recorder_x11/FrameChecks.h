@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PointerState.h"
+#include "platform/x11/PointerState.h"
 
 #include <QImage>
 #include <QPoint>

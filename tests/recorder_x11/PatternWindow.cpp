@@ -1,6 +1,6 @@
 #include "PatternWindow.h"
 
-#include "platform/X11ScreenGrabber.h"
+#include "platform/x11/X11ScreenGrabber.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // FFmpeg: positions and timing, key frames, pictures, pointer and click circle, and the failures.
 #include "FrameChecks.h"
 #include "PatternWindow.h"
-#include "platform/BitmapInfoHeader.h"
-#include "platform/X11PointerReader.h"
+#include "platform/avi/BitmapInfoHeader.h"
+#include "platform/x11/X11PointerReader.h"
 #include "recorder/ScrCam.h"
 #include "support/AviProbe.h"
 #include "support/DesktopSession.h"

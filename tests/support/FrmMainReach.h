@@ -2,9 +2,9 @@
 
 #include "editor/FrameView.h"
 #include "editor/FrmMain.h"
-#include "platform/MessageHandlerScope.h"
-#include "platform/ShortCut.h"
-#include "platform/ShortCutDispatcher.h"
+#include "platform/widgets/MessageHandlerScope.h"
+#include "platform/widgets/ShortCutDispatcher.h"
+#include "platform/x11/ShortCut.h"
 
 #include <QAction>
 #include <QComboBox>

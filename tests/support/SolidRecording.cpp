@@ -1,9 +1,9 @@
 #include "SolidRecording.h"
 
-#include "platform/BitmapInfoHeader.h"
-#include "platform/Msvc1Compressor.h"
+#include "platform/avi/BitmapInfoHeader.h"
+#include "platform/avi/Msvc1Compressor.h"
+#include "platform/avi/PackedDib.h"
 #include "recorder/AviRecordingSink.h"
-#include "recorder/PackedDib.h"
 
 #include <QImage>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 #include "pickers/ColorBox.h"
 #include "pickers/FontPanel.h"
 #include "pickers/StampList.h"
-#include "platform/ColorDialog.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/ColorDialog.h"
+#include "platform/widgets/UpDownEdit.h"
 #include "tray/HotKeyEdit.h"
 #include "tray/LayerPage.h"
 

@@ -3,7 +3,7 @@
 #include "cursors/CurImg.h"
 #include "platform/IniFile.h"
 #include "platform/KnownFolders.h"
-#include "platform/MessageHandlerScope.h"
+#include "platform/widgets/MessageHandlerScope.h"
 #include "settings/IniFileName.h"
 #include "tray/OptionsPages.h"
 

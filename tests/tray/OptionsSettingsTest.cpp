@@ -7,7 +7,7 @@
 #include "pickers/FontPanel.h"
 #include "pickers/StampList.h"
 #include "platform/Autostart.h"
-#include "platform/UpDownEdit.h"
+#include "platform/widgets/UpDownEdit.h"
 #include "tray/HotKeyEdit.h"
 #include "tray/LayerPage.h"
 
