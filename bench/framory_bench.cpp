@@ -226,8 +226,8 @@ int Measure(int argc, char** argv, double startedAt, const QElapsedTimer& sinceM
     QApplication app(argc, argv);
     QTemporaryDir dir;
     TFrmMain form(dir.filePath("Framory.ini"), dir.path() + "/", {file});
-    TPaintLog pages(form.PaintBox1, form);
-    TPaintLog views(form.PaintBox2, form);
+    TPaintLog pages(form.findChild<TPaintBox*>(QStringLiteral("PaintBox1")), form);
+    TPaintLog views(form.findChild<TPaintBox*>(QStringLiteral("PaintBox2")), form);
     form.show();
     Await([&] { return pages.Paints > 0 && views.Paints > 0; }, 60000);
     const double firstPage = startedAt + sinceMain.nsecsElapsed() / 1e6;
@@ -243,19 +243,19 @@ int Measure(int argc, char** argv, double startedAt, const QElapsedTimer& sinceM
         const int before = pages.Paints;
         QElapsedTimer t;
         t.start();
-        form.NextPageExecute();
+        emit form.Action(QStringLiteral("NextPage"))->triggered();
         Await([&] { return pages.Paints > before; }, 60000);
         turns.push_back(t.nsecsElapsed() / 1e6);
     }
     const std::string turnsLoad = Load();
 
-    form.FirstFrameExecute();
+    emit form.Action(QStringLiteral("FirstFrame"))->triggered();
     Await([] { return false; }, 200);
     views.Clock.start();
     form.Action("Play")->trigger();
-    const int interval = form.Timer1->interval();
+    const int interval = form.findChild<QTimer*>(QStringLiteral("Timer1"))->interval();
     Await([] { return false; }, seconds * 1000);
-    form.StopPlayExecute();
+    emit form.Action(QStringLiteral("StopPlay"))->triggered();
     const std::string playLoad = Load();
     // Position k of the run (counted on from the first) is due at k intervals.
     const qint64 due = qint64(seconds) * 1000 / interval;

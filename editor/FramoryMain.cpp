@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
 
     // The main window opens a file named on the command line while it is made.
     TFrmMain frmMain;
-    THelpKey helpKey(frmMain.HelpFile);
+    THelpKey helpKey(frmMain.GetHelpFile());
     SetMainForm(&frmMain);
     frmMain.show();
     // Told once at start; the writes that would replace the file with the defaults are refused.

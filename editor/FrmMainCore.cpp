@@ -11,8 +11,6 @@
 #include "cursors/CursorTable.h"
 #include "dialogs/About.h"
 #include "dialogs/InputQuery.h"
-#include "model/TextForms.h"
-#include "platform/Convert.h"
 #include "platform/IniFile.h"
 #include "platform/KnownFolders.h"
 #include "platform/widgets/Help.h"
@@ -80,7 +78,7 @@ TFrmMain::~TFrmMain() {
 }
 
 void TFrmMain::RunCommand(const std::function<void()>& command) {
-    if (!RunGuarded(command, this)) Busy = false;
+    RunGuarded(command, this);
 }
 
 void TFrmMain::FormCreate(const QStringList& arguments) {
@@ -101,13 +99,8 @@ void TFrmMain::FormCreate(const QStringList& arguments) {
 
 void TFrmMain::ReadSettings() {
     using namespace FramorySettings;
+    View->ReadSettings();
     const TIniFile ini(SettingsFile);
-    // A colour text that does not read must not cost the rest of the settings or the file named on
-    // the command line: the default colour is taken instead.
-    SetDrawColor(ReadDrawColor(ini));
-    TextToFont(Keys::Font.Read(ini, Section), TextFont);
-    ViewFont = TextFont;
-    DrawWidth = Keys::DrawWidth.Read(ini, Section);
     const QSize screen = ScreenSize();
     const int width = Keys::Width.Read(ini, Section);
     const int height = Keys::Height.Read(ini, Section);
@@ -122,7 +115,6 @@ void TFrmMain::ReadSettings() {
     Panel2->resize(Keys::PanelWidth.Read(ini, Section), Panel2->height());
     Splitter1->setSizes({Panel2->width(), qMax(0, width - Panel2->width())});
     if (Keys::Maximized.Read(ini, Section)) setWindowState(Qt::WindowMaximized);
-    LoadStamps();
 }
 
 void TFrmMain::WriteSettings() {
@@ -144,7 +136,7 @@ void TFrmMain::WriteSettings() {
 }
 
 void TFrmMain::FormDestroy() {
-    EndTextEntry();
+    View->EndTextEntry();
     WriteSettings();
     Edit.Clear();
     AviFile->Close();
@@ -187,7 +179,11 @@ void TFrmMain::CreateComponents() {
     CreateMenus();
     CreateToolBar();
     CreateSaveAndEditActions();
-    CreateAnnotationComponents();
+    View->CreateComponents();
+    // The drawing options, set apart from the frame edits that stand before them.
+    if (!EditMenu->isEmpty() && !EditMenu->actions().last()->isSeparator()) EditMenu->addSeparator();
+    EditMenu->addAction(Action(QStringLiteral("Drawingoptions1")));
+    EditMenu->menuAction()->setVisible(true);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setTimerType(Qt::PreciseTimer);
@@ -298,8 +294,6 @@ void TFrmMain::CreateMenus() {
 
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 }
 
 void TFrmMain::CreateToolBar() {
@@ -325,15 +319,6 @@ void TFrmMain::CreateToolBar() {
     for (QAction* action : ToolBar1->actions())
         if (QWidget* button = ToolBar1->widgetForAction(action); button && !action->isSeparator())
             button->setFixedSize(32, 30);
-}
-
-void TFrmMain::ShowPopupMenuOf(QWidget* control) {
-    // The control's pop-up menu is the one attached while a file is open, if it has items.
-    control->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(control, &QWidget::customContextMenuRequested, this, [control](const QPoint& at) {
-        if (QMenu* menu = TShortCutDispatcher::PopupMenu(control); menu && !menu->isEmpty())
-            menu->popup(control->mapToGlobal(at));
-    });
 }
 
 void TFrmMain::CreatePanels() {
@@ -365,7 +350,7 @@ void TFrmMain::CreatePanels() {
         RunCommand([&] { PaintBox1MouseDown(at.x(), at.y()); });
         RunCommand([this] { UpdateActions(); });
     };
-    ShowPopupMenuOf(PaintBox1);
+    PaintBox1->ShowPopupMenuOnRequest();
     ScrollBox1->setWidget(PaintBox1);
     left->addWidget(ScrollBox1);
     Panel2->resize(400, Panel2->height());
@@ -376,13 +361,8 @@ void TFrmMain::CreatePanels() {
     right->setContentsMargins(0, 0, 0, 0);
     ScrollBox2 = new QScrollArea(Panel3);
     ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
-    PaintBox2 = new TPaintBox;
-    PaintBox2->setObjectName(QStringLiteral("PaintBox2"));
-    // The view paints every pixel it shows.
-    PaintBox2->setAttribute(Qt::WA_OpaquePaintEvent);
-    PaintBox2->OnPaint = [this](QPaintEvent* event) { RunCommand([&] { PaintBox2Paint(event); }); };
-    ShowPopupMenuOf(PaintBox2);
-    ScrollBox2->setWidget(PaintBox2);
+    TFrameViewOwner& owner = *this;
+    View = std::make_unique<TFrameView>(owner, this, ScrollBox2, Edit, SettingsFile, ProgramDir);
     right->addWidget(ScrollBox2);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -456,12 +436,4 @@ void TFrmMain::Contents1Click() {
 void TFrmMain::About1Click() {
     TAboutBox box(this, TProgram::Framory);
     box.exec();
-}
-
-// --- What the annotation settings build on ---
-
-void TFrmMain::SetDrawColor(TColor color) {
-    DrawColor = color;
-    ViewCanvasPen.Color = color;
-    UpdateColorIcon(color);
 }

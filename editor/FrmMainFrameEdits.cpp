@@ -58,8 +58,8 @@ void TFrmMain::CreateFrameEditActions() {
 bool TFrmMain::ReadyForFrameEdit() {
     if (!FileOpen() || !Edit.HasCurrent() || SaveInProgress || FrameEditInProgress) return false;
     // The step a drag is building belongs to the current position's list.
-    if (Drawing) return false;
-    EndTextEntry();
+    if (View->Dragging()) return false;
+    View->EndTextEntry();
     return true;
 }
 
@@ -71,7 +71,7 @@ void TFrmMain::FinishFrameEdit(int index) {
     LoadPage(PageFirst);
     GoToFrame(index);
     PaintBox1->update();
-    PaintBox2->update();
+    View->Refresh();
 }
 
 void TFrmMain::DeleteFrameExecute() {
@@ -122,7 +122,7 @@ void TFrmMain::Removeframes1Click() {
     dialog.Edit1->setText(QString::number(Edit.CurFrame + 1));
     dialog.Edit2->setText(QString::number(Edit.CurFrame + 1));
     dialog.SetFrameCount(Edit.Count());
-    const int result = RunRemoveDialog ? RunRemoveDialog(dialog) : ExecModalOver(&dialog, this);
+    const int result = Seams.RunRemoveDialog ? Seams.RunRemoveDialog(dialog) : ExecModalOver(&dialog, this);
     if (result != mrOk || !ReadyForFrameEdit()) return;
     bool fromOk = false, toOk = false;
     const int from = dialog.Edit1->text().trimmed().toInt(&fromOk);

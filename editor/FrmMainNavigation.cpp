@@ -35,8 +35,8 @@ void TFrmMain::GoToFrame(int index) {
     if (!FileOpen() || index < 0 || index >= Edit.EditFrameCount) return;
     // The step a drag is building belongs to the current position: playback, keys and clicks wait
     // until the drag ends.
-    if (Drawing && index != Edit.CurFrame) return;
-    EndTextEntry();
+    if (View->Dragging() && index != Edit.CurFrame) return;
+    View->EndTextEntry();
     if (!SyncingFrameEdit) SetFrameNumber(index + 1);
     if (index == Edit.CurFrame) {
         HighlightThumb(PageSlot, true);
@@ -118,7 +118,7 @@ void TFrmMain::NextPageExecute() {
 
 void TFrmMain::LastFrameExecute() {
     // During a drag the page stays too: reloading it would take the cell of the drag's position.
-    if (!Edit.HasCurrent() || Drawing) return;
+    if (!Edit.HasCurrent() || View->Dragging()) return;
     LoadPage(Edit.Count() - PageSize);
     GoToFrame(Navigation::LastFrameTarget(Edit.Count()));
 }
@@ -212,5 +212,5 @@ void TFrmMain::UpdateActions() {
     enable("Play", !TimerEnabled && n > 0);
     enable("StopPlay", TimerEnabled && n > 0);
     UpdateSaveAndEditActions();
-    UpdateAnnotationActions();
+    View->UpdateAnnotationActions();
 }

@@ -4,7 +4,6 @@
 #include "PageGeometry.h"
 #include "PaintBox.h"
 #include "avi/AviReader.h"
-#include "cursors/CursorTable.h"
 #include "platform/widgets/MessageDlg.h"
 #include "platform/widgets/ShortCutDispatcher.h"
 #include "platform/widgets/UpDownEdit.h"
@@ -42,7 +41,7 @@ void TFrmMain::FileOpen1Execute() {
 }
 
 void TFrmMain::FileOpen1Accept() {
-    EndTextEntry();
+    View->EndTextEntry();
     // Saving the edits first starts the window afresh on the saved file, which names it in the dialog.
     const QString newFile = OpenDialog.FileName;
     if (!AskSaveChanges()) {
@@ -74,62 +73,53 @@ void TFrmMain::FileOpen1Accept() {
     FileName = newFile;
     OpenDialog.FileName = newFile;
     ForgetDecodedFrames();
-    ReportedSteps.clear();
+    View->ForgetReportedSteps();
     Edit.Reset(n);
     // A file of no frames is open, but has no position to show, draw on or copy.
     UpDown4->SetMin(n > 0 ? 1 : 0);
     UpDown4->SetMax(n);
     SetZoomIndex(PageGeometry::ZoomIndex100);
-    ZoomPercent = 100;
+    View->ResetZoom();
     Label2->setText(QString::number(n));
     LoadPage(0);
     SetFrameNumber(n > 0 ? 1 : 0);
 
     TShortCutDispatcher::SetPopupMenu(PaintBox1, n > 0 ? PopupMenu3 : nullptr);
-    TShortCutDispatcher::SetPopupMenu(PaintBox2, n > 0 ? PopupMenu1 : nullptr);
-    ViewBrushStyle = TBrushStyle::bsClear;
-    ViewCanvasPen.Width = DrawWidth;
-    ViewFont = TextFont;
-    TCursorTable::Screen().Show(PaintBox2, 1);
-    // Freehand is chosen as the user chooses it, so that the tool buttons show it.
-    if (Tool != 0) DrawToolExecute(Action(QStringLiteral("FreeHand")));
-    Tool = 0;
+    View->FileOpened(n);
 
     Modified = false;
     SetFileActionsEnabled(n > 0);
     setWindowTitle(WindowCaption + QStringLiteral(" - ") + QFileInfo(newFile).fileName());
     PaintBox1->update();
-    PaintBox2->update();
+    View->Refresh();
 }
 
 void TFrmMain::Close1Click() {
-    EndTextEntry();
+    View->EndTextEntry();
     if (!AskSaveChanges()) return;
     AviFile->Close();
     OpenDialog.FileName.clear();
     FileName.clear();
     Edit.Clear();
     ForgetDecodedFrames();
-    ReportedSteps.clear();
+    View->ForgetReportedSteps();
     UpDown4->SetMin(0);
     UpDown4->SetMax(0);
     SetFrameNumber(0);
     SetZoomIndex(PageGeometry::ZoomIndex100);
     Label2->setText(QStringLiteral("0"));
-    ZoomPercent = 100;
+    View->ResetZoom();
     TShortCutDispatcher::SetPopupMenu(PaintBox1, nullptr);
-    TShortCutDispatcher::SetPopupMenu(PaintBox2, nullptr);
-    PaintBox2->setFixedSize(qMax(0, Panel3->width() - 10), qMax(0, Panel3->height() - 10));
-    TCursorTable::Screen().Show(PaintBox2, crDefault);
+    View->FileClosed(QSize(qMax(0, Panel3->width() - 10), qMax(0, Panel3->height() - 10)));
     Modified = false;
     SetFileActionsEnabled(false);
     setWindowTitle(WindowCaption);
     PaintBox1->update();
-    PaintBox2->update();
+    View->Refresh();
 }
 
 bool TFrmMain::FormCloseQuery() {
-    EndTextEntry();
+    View->EndTextEntry();
     return AskSaveChanges();
 }
 

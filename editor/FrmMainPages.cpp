@@ -1,4 +1,4 @@
-// The page of twelve decoded frames, its thumbnails, and the frame view at its zoom.
+// The page of twelve decoded frames, its thumbnails, and the zoom of the frame view.
 #include "FrmMain.h"
 
 #include "FrameDecodeThread.h"
@@ -6,16 +6,11 @@
 #include "PageGeometry.h"
 #include "PaintBox.h"
 #include "avi/AviReader.h"
-#include "model/DrawStep.h"
-#include "model/StepScaling.h"
-#include "platform/WinMath.h"
-#include "platform/widgets/MessageDlg.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScopedValueRollback>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -275,83 +270,17 @@ void TFrmMain::PaintBox1MouseDown(int x, int y) {
 void TFrmMain::ComboBox1Change() {
     if (!FileOpen() || !Edit.HasCurrent()) return;
     const int zoom = ZoomTable[ComboBox1->currentIndex()];
-    if (zoom != ZoomPercent) {
+    if (zoom != View->GetZoomPercent()) {
         // A drag stores its points at the zoom of its press: a new zoom waits for its end.
-        if (Drawing) {
-            SetZoomIndex(static_cast<int>(std::find(ZoomTable.begin(), ZoomTable.end(), ZoomPercent) -
-                                          ZoomTable.begin()));
+        if (View->Dragging()) {
+            SetZoomIndex(static_cast<int>(
+                std::find(ZoomTable.begin(), ZoomTable.end(), View->GetZoomPercent()) - ZoomTable.begin()));
             return;
         }
         // An open text entry stands where the old zoom put its step: it ends first.
-        EndTextEntry();
+        View->EndTextEntry();
     }
-    ZoomPercent = zoom;
-    const QImage& frame = PageBitmap(PageSlot);
-    PaintBox2->setFixedSize(MulDiv(frame.width(), ZoomPercent, 100),
-                            MulDiv(frame.height(), ZoomPercent, 100));
-    ViewCanvasPen.Width = MulDiv(DrawWidth, ZoomPercent, 100);
-    PaintBox2->update();
-}
-
-QImage TFrmMain::RenderView(const QRect& area) {
-    QImage part(area.size(), QImage::Format_RGB32);
-    const QColor ground = PaintBox2->palette().color(QPalette::Window);
-    part.fill(ground);
-    if (!FileOpen() || !Edit.HasCurrent() || area.isEmpty()) {
-        ViewCheckpoints.Clear();
-        return part;
-    }
-    Canvas canvas(part);
-    canvas.Pen = ViewCanvasPen;
-    canvas.Brush.Style = ViewBrushStyle;
-    canvas.Font = ViewFont;
-    // Busy goes back to what it was, by an error too.
-    const QScopedValueRollback<bool> busy(Busy, true);
-    PaintSteps(canvas, area.topLeft());
-    return part;
-}
-
-void TFrmMain::PaintSteps(Canvas& canvas, const QPoint& origin) {
-    const TDrawSteps& steps = Edit.CurrentSteps();
-    std::vector<const TDrawStep*> done;
-    for (int i = 0; i <= Edit.StepPos && i < steps.Count(); ++i)
-        done.push_back(steps.GetItem(i));
-    const QImage& frame = PageBitmap(PageSlot);
-    const int zoom = ZoomPercent;
-    const QRect area(origin, canvas.Image().size());
-    const QColor ground = PaintBox2->palette().color(QPalette::Window);
-    // Only the part asked for is drawn: at 500 % a full-HD frame would be 9600 x 5400 pixels.
-    auto paintFrame = [&](Canvas& c) {
-        c.Image().fill(ground);
-        QPainter p(&c.Image());
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.translate(-origin);
-        p.scale(zoom / 100.0, zoom / 100.0);
-        p.drawImage(0, 0, frame);
-    };
-    const uint64_t context = qHashMulti(0, area.x(), area.y(), area.width(), area.height(), zoom,
-                                        frame.cacheKey(), ground.rgba()) ^
-                             (StepToolsKey(canvas) * 0x9E3779B97F4A7C15ull);
-    ViewCheckpoints.Paint(
-        canvas, context, paintFrame, done,
-        [zoom, origin](const TDrawStep& step, Canvas& c) { step.DrawScaled(c, TStepScaling(zoom, origin)); },
-        // A stamp whose file has gone must not keep the other steps from the view, nor bring its
-        // error back at every repaint and every loop of playback.
-        [this](const TDrawStep& step, std::exception_ptr error) {
-            if (ReportedSteps.insert(&step).second) ReportStepFailure(error);
-        });
-}
-
-void TFrmMain::ReportStepFailure(std::exception_ptr error) {
-    // Not from inside the paint: the box runs an event loop of its own.
-    QMetaObject::invokeMethod(
-        this, [this, error] { ShowException(error, this); }, Qt::QueuedConnection);
-}
-
-void TFrmMain::PaintBox2Paint(QPaintEvent* event) {
-    QPainter p(PaintBox2);
-    const QRect area = event->rect();
-    p.drawImage(area.topLeft(), RenderView(area));
+    View->ShowFrame(zoom);
 }
 
 void TFrmMain::ThumbnailsExecute() {

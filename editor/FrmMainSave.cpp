@@ -184,9 +184,9 @@ void TFrmMain::ShowSaveProgress(bool on) {
 
 bool TFrmMain::SaveAvi(const QString& path) {
     if (SaveInProgress || !FileOpen() || path.isEmpty()) return false;
-    EndTextEntry();
+    View->EndTextEntry();
     // The step a drag is building belongs to the list the save would rebuild.
-    if (Drawing) return false;
+    if (View->Dragging()) return false;
 
     // A stamp whose picture is gone would fail every save: the user is told where, and may save
     // without those stamps.
@@ -237,6 +237,38 @@ bool TFrmMain::SaveAvi(const QString& path) {
     return true;
 }
 
+bool TFrmMain::AskSaveWithoutBrokenStamps(std::unordered_set<const TDrawStep*>& broken) {
+    QImage probe(1, 1, QImage::Format_RGB32);
+    Canvas canvas(probe);
+    QStringList frames;
+    for (int position = 0; position < Edit.Count(); ++position) {
+        const TDrawSteps& steps = Edit.FrameSteps[position];
+        // What the save draws: at the current position only the done steps.
+        const int last = position == Edit.CurFrame ? Edit.StepPos : steps.Count() - 1;
+        bool found = false;
+        for (int i = 0; i <= last && i < steps.Count(); ++i) {
+            const TDrawStep* step = steps.GetItem(i);
+            if (!step->DrawCanFail()) continue;
+            try {
+                step->DrawScaled(canvas, TStepScaling(100));
+            } catch (...) {
+                broken.insert(step);
+                found = true;
+            }
+        }
+        if (found) frames.append(QString::number(position + 1));
+    }
+    if (frames.isEmpty()) return true;
+    // A long list is cut: the first frames tell the user where to look.
+    constexpr int FramesNamed = 20;
+    QString list = QStringList(frames.mid(0, FramesNamed)).join(QStringLiteral(", "));
+    if (frames.size() > FramesNamed) list += QStringLiteral(" and %1 more").arg(frames.size() - FramesNamed);
+    return MessageDlg(QStringLiteral("Image stamps that cannot be drawn are on frames %1.\r\n"
+                                     "Click OK to save without them, Cancel to stop saving.")
+                          .arg(list),
+                      mtWarning, mbOKCancel, this) == mrOk;
+}
+
 QString TFrmMain::SourceChangeText(const QString& target) const {
     switch (AviFile->SourceState()) {
     case TAviSourceState::Unchanged:
@@ -275,7 +307,7 @@ void TFrmMain::StartAfreshOn(const QString& path) {
     const int remembered = Edit.CurFrame;
     // One empty list per position of the new file.
     Edit.Reset(n);
-    ReportedSteps.clear();
+    View->ForgetReportedSteps();
     UpDown4->SetMin(n > 0 ? 1 : 0);
     UpDown4->SetMax(n);
     Label2->setText(QString::number(n));
@@ -286,5 +318,5 @@ void TFrmMain::StartAfreshOn(const QString& path) {
     Modified = false;
     setWindowTitle(WindowCaption + QStringLiteral(" - ") + QFileInfo(path).fileName());
     PaintBox1->update();
-    PaintBox2->update();
+    View->Refresh();
 }

@@ -13,6 +13,9 @@ public:
     std::function<void(QPaintEvent*)> OnPaint;
     std::function<void(QMouseEvent*)> OnMouseDown;
 
+    // A right click shows the pop-up menu attached to the box (TShortCutDispatcher::SetPopupMenu).
+    void ShowPopupMenuOnRequest();
+
 protected:
     void paintEvent(QPaintEvent* event) override {
         if (OnPaint) OnPaint(event);

@@ -125,7 +125,7 @@ public:
     bool GetLayerTransparentFont(int layer) const { return LayerSettings[layer].TransparentFont; }
     const TLayerModel& Layers() const { return Model; }
     int GetTool() const { return Tool; }
-    bool GetDrawing() const { return Drawing; }
+    bool GetDrawing() const { return Drawing(); }
     bool GetBusy() const { return Busy; }
     bool GetModified() const { return Modified; }
     bool GetConfExit() const { return ConfExit; }
@@ -199,6 +199,8 @@ private:
     // Runs a handler so that no error leaves it: an error reaches the user in a message box in front
     // of the window, and Busy is reset.
     void RunCommand(const std::function<void()>& command);
+    // A drag is under way: the mouse tools' own state, from the press to the release.
+    bool Drawing() const { return Tools.Dragging(); }
 
     // Commands and their helpers, named after what triggers them.
     void ResetLayers();
@@ -319,7 +321,6 @@ private:
     // Pictures of the paint list part-way up, so that a repaint draws only the steps above a change.
     TPaintCheckpoints Checkpoints;
     bool FollowPending = false;
-    bool Drawing = false;
     TLayerModel Model;
     std::array<bool, LayerCount + 1> LayerVisible{};
     int CurrLayer = 1;
@@ -337,7 +338,7 @@ private:
 
     // The shared mouse tools and text entry, with the layer of the running drag, kept from the press
     // so that nothing that happens meanwhile can make the drag work on another layer.
-    TMouseTools Tools{*this, Drawing};
+    TMouseTools Tools{*this};
     std::unique_ptr<TTextEntry> Entry;
     int DragLayer = 1;
 

@@ -45,7 +45,7 @@ void TDrawFrm::RestoreFocus() {
 
 void TDrawFrm::ColorExecute() {
     // The layer's pen stays as it was while a drag draws with it.
-    if (Drawing) return;
+    if (Drawing()) return;
     ColorDialog1.Color = LayerSettings[CurrLayer].Color;
     const bool ok =
         Seams.RunColorDialog ? Seams.RunColorDialog(ColorDialog1, this) : ColorDialog1.Execute(this);
@@ -57,7 +57,7 @@ void TDrawFrm::ColorExecute() {
 }
 
 void TDrawFrm::PenWidthExecute() {
-    if (Drawing) return;
+    if (Drawing()) return;
     std::unique_ptr<TWidthDlg> own;
     TWidthDlg* dialog = WidthDlg;
     if (!dialog) {
@@ -77,7 +77,7 @@ void TDrawFrm::PenWidthExecute() {
 }
 
 void TDrawFrm::Textstyle1Click() {
-    if (Drawing) return;
+    if (Drawing()) return;
     TFontDialog dialog;
     dialog.MinFontSize = MinFontSize;
     dialog.MaxFontSize = MaxFontSize;
@@ -117,7 +117,7 @@ void TDrawFrm::UpdateColorIcon(TColor color) {
 void TDrawFrm::DrawToolExecute(QAction* action) {
     EndPartialSelection(true, true);
     EndTextEntry();
-    if (Drawing || !action) return;
+    if (Drawing() || !action) return;
     const int tool = Tag(action) - 1;
     if (tool == Tool) return;
     UncheckTools();
@@ -133,7 +133,7 @@ void TDrawFrm::SetTool(int tool) {
 
 void TDrawFrm::Config1Click() {
     // A reload would change the pen of a running drag.
-    if (Drawing) return;
+    if (Drawing()) return;
     if (ShowOptions) ShowOptions(CurrLayer - 1, this);
     LoadSettings();
     SetCurrLayer(CurrLayer);
@@ -148,7 +148,7 @@ void TDrawFrm::Close1Click() {
         EndPartialSelection(false, true);
         return;
     }
-    if (Drawing) {
+    if (Drawing()) {
         if (Tools.Kind() == TDragKind::Window) return;
         // The step being drawn is finished where the pointer is, then undone: redo brings it back.
         const QPoint at = Seams.CursorPos ? Seams.CursorPos() : QPoint(Tools.LastX(), Tools.LastY());
@@ -200,7 +200,7 @@ void TDrawFrm::FormKeyDown(uint8_t key, TShiftState shift) {
         DrawToolExecute(Action(QStringLiteral("Text")));
         return;
     case 'H': {
-        if (Drawing) return;
+        if (Drawing()) return;
         QAction* highlighter = Action(QStringLiteral("Highlighter"));
         highlighter->setChecked(!highlighter->isChecked());
         ChangeMode1Click();
@@ -224,12 +224,12 @@ void TDrawFrm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDrawFrm::ApplicationEvents1Deactivate() {
-    if (Drawing) Close1Click();
+    if (Drawing()) Close1Click();
 }
 
 void TDrawFrm::contextMenuEvent(QContextMenuEvent* event) {
     // A menu would take the mouse from a running drag, and its release with it.
-    if (Drawing) return;
+    if (Drawing()) return;
     RunCommand([this] { UpdateActions(); });
     QMenu* menu = TextEntryOpen() ? PopupMenu2 : PopupMenu1;
     menu->popup(event->globalPos());

@@ -89,7 +89,7 @@ void TDrawFrm::CreateActions() {
     highlighter->setCheckable(true);
     Bind(highlighter, [this, highlighter] {
         // The pen of a running drag stays as it was at the press.
-        if (Drawing) {
+        if (Drawing()) {
             highlighter->setChecked(!highlighter->isChecked());
             return;
         }

@@ -170,7 +170,7 @@ void TDrawFrm::FormHide() {
     EndTextEntry();
     Shown = false;
     // A drag cannot outlive the steps it works on; a layer it hid comes back.
-    if (Drawing && Tools.Kind() == TDragKind::Window && ShiftMode == smHiddenRubberLine)
+    if (Drawing() && Tools.Kind() == TDragKind::Window && ShiftMode == smHiddenRubberLine)
         LayerVisible[DragLayer] = true;
     Tools.EndDrag();
     Model.Clear();
@@ -267,7 +267,7 @@ void TDrawFrm::FollowPaintList() {
         this,
         [this] {
             FollowPending = false;
-            if (!Shown || Drawing || SurfaceStale) return;
+            if (!Shown || Drawing() || SurfaceStale) return;
             RunCommand([this] {
                 const TBusyScope busy(Busy);
                 Checkpoints.Follow(
@@ -381,7 +381,7 @@ void TDrawFrm::NudgePointer() {
 }
 
 void TDrawFrm::LayerClick(QAction* item) {
-    if (Drawing) return;
+    if (Drawing()) return;
     EndTextEntry();
     const int layer = Tag(item);
     if (!TLayerModel::IsLayer(layer)) return;
@@ -403,7 +403,7 @@ void TDrawFrm::LayerClick(QAction* item) {
 }
 
 void TDrawFrm::CurrLayerClick(QAction* action) {
-    if (!Drawing) {
+    if (!Drawing()) {
         EndTextEntry();
         SetCurrLayer(Tag(action));
     }
@@ -413,13 +413,13 @@ void TDrawFrm::CurrLayerClick(QAction* action) {
 
 void TDrawFrm::UndoExecute() {
     EndTextEntry();
-    if (Drawing) return;
+    if (Drawing()) return;
     if (Model.Undo(CurrLayer)) Invalidate();
 }
 
 void TDrawFrm::RedoExecute() {
     EndTextEntry();
-    if (Drawing) return;
+    if (Drawing()) return;
     if (Model.Redo(CurrLayer)) Invalidate();
 }
 

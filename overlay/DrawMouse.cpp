@@ -74,7 +74,7 @@ void TDrawFrm::FormMouseDown(TMouseButton button, TShiftState shift, int x, int 
         return;
     }
     if (Busy || button != mbLeft) return;
-    if (Drawing) {
+    if (Drawing()) {
         // The release of the last drag never came (something took the mouse meanwhile): it ends
         // where it was last seen, so that its step is not left half made.
         FormMouseUp(mbLeft, 0, Tools.LastX(), Tools.LastY());
@@ -100,7 +100,7 @@ void TDrawFrm::FormMouseDown(TMouseButton button, TShiftState shift, int x, int 
 }
 
 void TDrawFrm::FormMouseMove(TShiftState shift, int x, int y) {
-    if (!Drawing || Busy) return;
+    if (!Drawing() || Busy) return;
     if (Tools.Kind() == TDragKind::Window)
         LayerShiftMove(x, y);
     else
@@ -108,7 +108,7 @@ void TDrawFrm::FormMouseMove(TShiftState shift, int x, int y) {
 }
 
 void TDrawFrm::FormMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    if (!Drawing || Busy || button != mbLeft || TextEntryOpen()) return;
+    if (!Drawing() || Busy || button != mbLeft || TextEntryOpen()) return;
     switch (Tools.Kind()) {
     case TDragKind::Selection:
         SelectionUp();

@@ -113,7 +113,7 @@ QString TDrawFrm::AskScriptFile(bool save) {
 
 void TDrawFrm::Savescript1Click() {
     // A modal dialog would take the mouse release from a running drag.
-    if (Drawing) return;
+    if (Drawing()) return;
     // The text being typed belongs in the script.
     EndTextEntry();
     const QString file = AskScriptFile(true);
@@ -134,7 +134,7 @@ void TDrawFrm::Savescript1Click() {
 }
 
 void TDrawFrm::Loadscript1Click() {
-    if (Drawing) return;
+    if (Drawing()) return;
     EndTextEntry();
     const TBusyScope busy(Busy);
     const QString file = AskScriptFile(false);
@@ -156,7 +156,7 @@ void TDrawFrm::Copyannotations1Click() {
 }
 
 void TDrawFrm::Pasteannotations1Click() {
-    if (Drawing) return;
+    if (Drawing()) return;
     EndTextEntry();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText()) return;

@@ -59,17 +59,19 @@ public:
 
 // The mouse tools of a drawing view: one press, drag and release of the left button makes one step of
 // the current tool, with the rubber band of a line or shape shown meanwhile and the snapping of the
-// Shift key, or selects the rectangle of a partial save or copy. The window keeps its own `Drawing`
-// flag, which its commands read; the tools set and clear it.
+// Shift key, or selects the rectangle of a partial save or copy. Whether a drag is under way is the
+// tools' own state: the window's commands ask Dragging() before they touch what a drag works on.
 class TMouseTools {
 public:
     // What the running drag does, fixed at the press.
     enum class TDragKind { None, Selection, Step, Window };
 
-    TMouseTools(TToolHost& host, bool& drawing) : Host(host), Drawing(drawing) {}
+    explicit TMouseTools(TToolHost& host) : Host(host) {}
     TMouseTools(const TMouseTools&) = delete;
     TMouseTools& operator=(const TMouseTools&) = delete;
 
+    // From the press to the release, or to the drag's end without one.
+    bool Dragging() const { return Drawing; }
     TDragKind Kind() const { return DragKind; }
     int DownX() const { return Down.x(); }
     int DownY() const { return Down.y(); }
@@ -125,7 +127,7 @@ private:
     void StartDrag(TDragKind kind, int x, int y);
 
     TToolHost& Host;
-    bool& Drawing;
+    bool Drawing = false;
     TDragKind DragKind = TDragKind::None;
     // The tool of a step drag, from the press to the end of the drag.
     std::unique_ptr<TStepTool> StepTool;

@@ -11,6 +11,7 @@
 #include "platform/widgets/MessageHandlerScope.h"
 #include "platform/widgets/ShortCutDispatcher.h"
 #include "platform/x11/ShortCut.h"
+#include "support/FrmMainReach.h"
 #include "support/TestPictureAvi.h"
 
 #include <QAction>
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+
+using namespace FrmMainReach;
 
 namespace {
 
@@ -56,18 +59,18 @@ protected:
     }
     void Open(const QStringList& arguments) {
         Form = std::make_unique<TFrmMain>(IniPath(), Dir.path() + "/prog/", arguments);
-        Form->AnnotationSeams.RunSaveDialog = [this](const QString&) { return Saved; };
+        View(*Form).AnnotationSeams.RunSaveDialog = [this](const QString&) { return Saved; };
         Form->resize(900, 700);
         Form->show();
         QApplication::processEvents();
     }
     void Zoom(int percent) {
-        Form->ComboBox1->setCurrentIndex(ZoomIndex(percent));
-        Form->ComboBox1Change();
+        Part<QComboBox>(*Form, "ComboBox1")->setCurrentIndex(ZoomIndex(percent));
+        ZoomChosen(*Form);
         QApplication::processEvents();
     }
     void Trigger(const char* name) {
-        Form->UpdateActions();
+        UpdateActions(*Form);
         QAction* action = Form->Action(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
         if (action->isEnabled()) action->trigger();
@@ -75,17 +78,20 @@ protected:
     // A drag on the frame view from the first point through the others, the keys held all along.
     void Drag(TShiftState keys, std::initializer_list<QPoint> points) {
         const QPoint* p = points.begin();
-        Form->PaintBox2MouseDown(mbLeft, keys | ssLeft, p->x(), p->y());
+        View(*Form).PaintBox2MouseDown(mbLeft, keys | ssLeft, p->x(), p->y());
         for (++p; p != points.end(); ++p)
-            Form->PaintBox2MouseMove(keys | ssLeft, p->x(), p->y());
+            View(*Form).PaintBox2MouseMove(keys | ssLeft, p->x(), p->y());
         const QPoint last = *(points.end() - 1);
-        Form->PaintBox2MouseUp(mbLeft, keys, last.x(), last.y());
+        View(*Form).PaintBox2MouseUp(mbLeft, keys, last.x(), last.y());
     }
     const TDrawSteps& Steps() const { return Form->Edits().CurrentSteps(); }
     template <class T> T* StepAs(int index) const { return dynamic_cast<T*>(Steps().GetItem(index)); }
     // What the view shows in an area, as a fresh paint gives it.
     QImage Shown(const QRect& area) {
-        return Form->PaintBox2->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        return Part<TPaintBox>(*Form, "PaintBox2")
+            ->grab(area)
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
 };
 
@@ -105,18 +111,18 @@ TEST_F(FrameAnnotation, StepsAreStoredAt100PercentAndRubberBandsLeaveNoTrace) {
     EXPECT_EQ(QPoint(shape->EndX, shape->EndY), QPoint(71, 46));
     EXPECT_EQ(shape->Width, 3);
     EXPECT_EQ(shape->Layer, 0);
-    EXPECT_EQ(Form->GetStepPos(), 0);
+    EXPECT_EQ(Form->Edits().StepPos, 0);
     EXPECT_TRUE(Form->GetModified());
-    EXPECT_FALSE(Form->Drawing);
+    EXPECT_FALSE(View(*Form).Dragging());
     // What the view shows after the drag is what a repaint of the stored step draws: no band is left.
-    EXPECT_TRUE(Shown(area) == Form->RenderView(area));
+    EXPECT_TRUE(Shown(area) == View(*Form).RenderView(area));
     EXPECT_FALSE(Shown(area) == before);
 
     // A zoom asked for during a drag waits for its end: the points keep the zoom of the press.
-    Form->PaintBox2MouseDown(mbLeft, ssLeft, 20, 20);
+    View(*Form).PaintBox2MouseDown(mbLeft, ssLeft, 20, 20);
     Trigger("ZoomIn");
-    EXPECT_EQ(Form->GetZoomPercent(), 200);
-    Form->PaintBox2MouseUp(mbLeft, 0, 40, 40);
+    EXPECT_EQ(View(*Form).GetZoomPercent(), 200);
+    View(*Form).PaintBox2MouseUp(mbLeft, 0, 40, 40);
     EXPECT_EQ(StepAs<TEllipseRect>(1)->EndX, 20);
     Trigger("Undo");
 
@@ -135,37 +141,37 @@ TEST_F(FrameAnnotation, UndoAndRedoMoveTheStepPositionOfTheCurrentFrame) {
     EXPECT_FALSE(Form->Action("Undo")->isEnabled());
     for (int i = 0; i < 5; ++i)
         Drag(0, {{10 + 10 * i, 10}, {20 + 10 * i, 30}});
-    Form->UpdateActions();
+    UpdateActions(*Form);
     EXPECT_TRUE(Form->Action("Undo")->isEnabled());
     EXPECT_FALSE(Form->Action("Redo")->isEnabled());
     Trigger("Undo");
     Trigger("Undo");
-    EXPECT_EQ(Form->GetStepPos(), 2);
+    EXPECT_EQ(Form->Edits().StepPos, 2);
     const TDrawStep* undone = Steps().GetItem(3);
     // A new step goes in front of the undone ones, which redo brings back after it.
     Drag(0, {{100, 100}, {120, 120}});
     EXPECT_EQ(Steps().Count(), 6);
-    EXPECT_EQ(Form->GetStepPos(), 3);
+    EXPECT_EQ(Form->Edits().StepPos, 3);
     EXPECT_EQ(Steps().GetItem(4), undone);
     Trigger("Redo");
     Trigger("Redo");
-    EXPECT_EQ(Form->GetStepPos(), 5);
-    Form->UpdateActions();
+    EXPECT_EQ(Form->Edits().StepPos, 5);
+    UpdateActions(*Form);
     EXPECT_FALSE(Form->Action("Redo")->isEnabled());
     // A disabled Redo's shortcut undoes nothing either.
     Trigger("Redo");
-    EXPECT_EQ(Form->GetStepPos(), 5);
+    EXPECT_EQ(Form->Edits().StepPos, 5);
     // Another frame keeps its own history.
     Form->GoToFrame(0);
-    EXPECT_EQ(Form->GetStepPos(), -1);
-    Form->UpdateActions();
+    EXPECT_EQ(Form->Edits().StepPos, -1);
+    UpdateActions(*Form);
     EXPECT_FALSE(Form->Action("Undo")->isEnabled());
 }
 
 TEST_F(FrameAnnotation, TheTextEntryShowsWhatIsTypedWhereTheStepDrawsItAtTheZoom) {
     // A colour that the test picture does not hold, so that only the text is of it.
     constexpr TColor Ink = 0x563412;
-    Form->AnnotationSeams.RunFontDialog = [](TFontDialog& dialog, QWidget*) {
+    View(*Form).AnnotationSeams.RunFontDialog = [](TFontDialog& dialog, QWidget*) {
         dialog.Font.Color = Ink;
         return true;
     };
@@ -173,10 +179,10 @@ TEST_F(FrameAnnotation, TheTextEntryShowsWhatIsTypedWhereTheStepDrawsItAtTheZoom
     Zoom(200);
     Trigger("Text");
     Drag(0, {{40, 60}});
-    ASSERT_TRUE(Form->TextEntryOpen());
-    EXPECT_EQ(Form->EditBounds().topLeft(), QPoint(40, 60));
-    Form->Edit3->setText("Hij");
-    const QRect area(30, 50, Form->EditBounds().width() - 5, Form->EditBounds().height() + 20);
+    ASSERT_TRUE(View(*Form).TextEntryOpen());
+    EXPECT_EQ(View(*Form).EditBounds().topLeft(), QPoint(40, 60));
+    Part<QLineEdit>(*Form, "Edit3")->setText("Hij");
+    const QRect area(30, 50, View(*Form).EditBounds().width() - 5, View(*Form).EditBounds().height() + 20);
     auto ink = [&](const QImage& image) {
         std::vector<QPoint> points;
         for (int y = 0; y < image.height(); ++y)
@@ -185,40 +191,40 @@ TEST_F(FrameAnnotation, TheTextEntryShowsWhatIsTypedWhereTheStepDrawsItAtTheZoom
         return points;
     };
     // The caret, at the end of the text, is no part of the comparison.
-    Form->Edit3->clearFocus();
+    Part<QLineEdit>(*Form, "Edit3")->clearFocus();
     const auto typed = ink(Shown(area));
-    Form->End1Click();
-    EXPECT_FALSE(Form->TextEntryOpen());
+    Part<QAction>(*Form, "End1")->trigger();
+    EXPECT_FALSE(View(*Form).TextEntryOpen());
     auto* text = StepAs<TTextStep>(0);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->Text, QStringLiteral("Hij"));
     EXPECT_EQ(QPoint(text->StartX, text->StartY), QPoint(20, 30));
-    EXPECT_EQ(text->Font.Size, Form->GetTextFont().Size);
+    EXPECT_EQ(text->Font.Size, View(*Form).GetTextFont().Size);
     const auto drawn = ink(Shown(area));
     EXPECT_FALSE(drawn.empty());
     EXPECT_EQ(typed, drawn);
 
     // New line: the next step straight below, a line of the zoomed font lower.
     Drag(0, {{40, 200}});
-    const int lineHeight = Form->EditBounds().height();
-    Form->Edit3->setText("a");
-    Form->Newline1Click();
-    ASSERT_TRUE(Form->TextEntryOpen());
+    const int lineHeight = View(*Form).EditBounds().height();
+    Part<QLineEdit>(*Form, "Edit3")->setText("a");
+    Part<QAction>(*Form, "Newline1")->trigger();
+    ASSERT_TRUE(View(*Form).TextEntryOpen());
     EXPECT_EQ(QPoint(StepAs<TTextStep>(2)->StartX, StepAs<TTextStep>(2)->StartY),
               QPoint(20, MulDiv(200 + lineHeight, 100, 200)));
     // Cancel takes the typed step back; redo brings it again.
-    Form->Edit3->setText("b");
-    Form->Cancel1Click();
+    Part<QLineEdit>(*Form, "Edit3")->setText("b");
+    Part<QAction>(*Form, "Cancel1")->trigger();
     EXPECT_EQ(Steps().Count(), 3);
-    EXPECT_EQ(Form->GetStepPos(), 1);
+    EXPECT_EQ(Form->Edits().StepPos, 1);
     Trigger("Redo");
     EXPECT_EQ(StepAs<TTextStep>(2)->Text, QStringLiteral("b"));
 
     // A new zoom ends an open entry: the box would stand where the old zoom put its step.
     Drag(0, {{40, 300}});
-    Form->Edit3->setText("c");
+    Part<QLineEdit>(*Form, "Edit3")->setText("c");
     Zoom(100);
-    EXPECT_FALSE(Form->TextEntryOpen());
+    EXPECT_FALSE(View(*Form).TextEntryOpen());
     EXPECT_EQ(StepAs<TTextStep>(3)->Text, QStringLiteral("c"));
 }
 
@@ -232,7 +238,7 @@ TEST_F(FrameAnnotation, TheFramePictureHoldsTheDoneStepsAt100Percent) {
     QImage file(Saved);
     ASSERT_FALSE(file.isNull());
     EXPECT_EQ(file.size(), QSize(320, 240));
-    const QImage picture = Form->FramePicture();
+    const QImage picture = View(*Form).FramePicture();
     EXPECT_TRUE(file.convertToFormat(QImage::Format_RGB32) == picture);
     EXPECT_EQ(picture.pixel(20, 20), qRgb(0, 0, 0));
     // The undone step is not in it.
@@ -259,26 +265,26 @@ TEST_F(FrameAnnotation, TheFramePictureHoldsTheDoneStepsAt100Percent) {
 
     // Without a file there is no frame to save.
     Answer = mrNo;
-    Form->Close1Click();
+    Command(*Form, "FileClose1");
     ASSERT_FALSE(Form->FileOpen());
     Saved = Dir.path() + "/none.png";
-    Form->MenuItem2Click();
-    Form->Copyscreenshot1Click();
+    Command(*Form, "MenuItem2");
+    Command(*Form, "Copyscreenshot1");
     EXPECT_FALSE(QFile::exists(Saved));
 }
 
 TEST_F(FrameAnnotation, SavePartialSavesTheViewInsideTheFrameAndAClickSavesNothing) {
     Zoom(200);
     Drag(0, {{20, 20}, {80, 70}});
-    Form->Savepartial1Click();
+    Command(*Form, "Savepartial1");
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_TRUE(Messages[0].Text.startsWith("Click OK to close this box"));
-    EXPECT_TRUE(Form->GetSavePartial());
-    const QImage view = Form->RenderView(QRect(0, 0, 200, 200));
+    EXPECT_TRUE(View(*Form).GetSavePartial());
+    const QImage view = View(*Form).RenderView(QRect(0, 0, 200, 200));
     Saved = Dir.path() + "/part.bmp";
     Drag(0, {{110, 60}, {50, 50}, {10, 10}});
-    EXPECT_FALSE(Form->GetSavePartial());
-    EXPECT_FALSE(Form->Drawing);
+    EXPECT_FALSE(View(*Form).GetSavePartial());
+    EXPECT_FALSE(View(*Form).Dragging());
     QImage part(Saved);
     ASSERT_EQ(part.size(), QSize(98, 48));
     EXPECT_TRUE(part.convertToFormat(QImage::Format_RGB32) == view.copy(11, 11, 98, 48));
@@ -286,12 +292,12 @@ TEST_F(FrameAnnotation, SavePartialSavesTheViewInsideTheFrameAndAClickSavesNothi
 
     // A click without a move, and Esc before the press.
     QFile::remove(Saved);
-    Form->Savepartial1Click();
+    Command(*Form, "Savepartial1");
     Drag(0, {{30, 30}});
     EXPECT_FALSE(QFile::exists(Saved));
-    Form->Savepartial1Click();
-    Form->FormKeyDown(0x1B);
-    EXPECT_FALSE(Form->GetSavePartial());
+    Command(*Form, "Savepartial1");
+    View(*Form).FormKeyDown(0x1B);
+    EXPECT_FALSE(View(*Form).GetSavePartial());
 }
 
 TEST_F(FrameAnnotation, AStampThatCannotBeDrawnAtThePressMakesNoStep) {
@@ -300,34 +306,36 @@ TEST_F(FrameAnnotation, AStampThatCannotBeDrawnAtThePressMakesNoStep) {
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(stamp, "BMP"));
     TIniFile(IniPath()).WriteString("AviSettings", "Image3", stamp + ";0");
-    Form->LoadStamps();
-    ASSERT_EQ(Form->Images1->actions().size(), 1);
-    QAction* item = Form->Images1->actions().value(0);
+    View(*Form).LoadStamps();
+    ASSERT_EQ(Part<QMenu>(*Form, "Images1")->actions().size(), 1);
+    QAction* item = Part<QMenu>(*Form, "Images1")->actions().value(0);
     // The key is the slot's number, wherever the keyboard is in the frame view.
-    EXPECT_EQ(TShortCutDispatcher::FindAction(Form->PaintBox2, TextToShortCut("Shift+Ctrl+3")), item);
+    EXPECT_EQ(
+        TShortCutDispatcher::FindAction(Part<TPaintBox>(*Form, "PaintBox2"), TextToShortCut("Shift+Ctrl+3")),
+        item);
     item->trigger();
-    EXPECT_EQ(Form->GetTool(), 5);
-    EXPECT_EQ(Form->GetStampFile(), stamp);
-    EXPECT_EQ(Form->GetStampTransparent(), 0);
+    EXPECT_EQ(View(*Form).GetTool(), 5);
+    EXPECT_EQ(View(*Form).GetStampFile(), stamp);
+    EXPECT_EQ(View(*Form).GetStampTransparent(), 0);
     Drag(0, {{10, 10}});
     ASSERT_EQ(Steps().Count(), 1);
-    EXPECT_EQ(Form->RenderView(QRect(10, 10, 1, 1)).pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(View(*Form).RenderView(QRect(10, 10, 1, 1)).pixel(0, 0), qRgb(0, 0, 255));
 
     QFile::remove(stamp);
     Drag(0, {{50, 50}});
     EXPECT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Steps().Count(), 1);
-    EXPECT_FALSE(Form->Drawing);
-    EXPECT_EQ(Form->GetStepPos(), 0);
+    EXPECT_FALSE(View(*Form).Dragging());
+    EXPECT_EQ(Form->Edits().StepPos, 0);
 }
 
 TEST_F(FrameAnnotation, ColourWidthAndFontAreWrittenWhenTheyChange) {
-    Form->AnnotationSeams.RunColorDialog = [](TColorDialog& dialog, QWidget*) {
+    View(*Form).AnnotationSeams.RunColorDialog = [](TColorDialog& dialog, QWidget*) {
         dialog.Color = clRed;
         return true;
     };
-    Form->AnnotationSeams.RunWidthDialog = [](TWidthDlg&) { return int(mrCancel); };
-    Form->AnnotationSeams.RunFontDialog = [](TFontDialog& dialog, QWidget*) {
+    View(*Form).AnnotationSeams.RunWidthDialog = [](TWidthDlg&) { return int(mrCancel); };
+    View(*Form).AnnotationSeams.RunFontDialog = [](TFontDialog& dialog, QWidget*) {
         dialog.Font.Size = 2;
         return true;
     };
@@ -335,11 +343,11 @@ TEST_F(FrameAnnotation, ColourWidthAndFontAreWrittenWhenTheyChange) {
     Trigger("Textstyle1");
     const TIniFile ini(IniPath());
     EXPECT_EQ(ini.ReadString("AviSettings", "DrawColor", ""), QStringLiteral("clRed"));
-    EXPECT_EQ(Form->GetDrawColor(), clRed);
-    EXPECT_EQ(Form->ViewPen().Color, clRed);
+    EXPECT_EQ(View(*Form).GetDrawColor(), clRed);
+    EXPECT_EQ(View(*Form).ViewPen().Color, clRed);
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text, QStringLiteral("Font size less than minimum.\r\nUsing 4 as font size"));
-    EXPECT_EQ(Form->GetTextFont().Size, 4);
+    EXPECT_EQ(View(*Form).GetTextFont().Size, 4);
     EXPECT_TRUE(ini.ReadString("AviSettings", "Font", "").contains(";4;"));
     Trigger("PenWidth");
     EXPECT_EQ(ini.ReadString("AviSettings", "DrawWidth", "none"), QStringLiteral("none"));
@@ -351,7 +359,7 @@ TEST_F(FrameAnnotation, ColourWidthAndFontAreWrittenWhenTheyChange) {
 }
 
 TEST_F(FrameAnnotation, TheOptionsDialogsOkIsTakenOverAndItsCancelChangesNothing) {
-    Form->AnnotationSeams.RunOptionsDialog = [](TOptionsDlg& dialog) {
+    View(*Form).AnnotationSeams.RunOptionsDialog = [](TOptionsDlg& dialog) {
         dialog.show();
         dialog.Edit1->setText("9");
         dialog.ColorBox1->SetSelected(clBlue);
@@ -360,23 +368,23 @@ TEST_F(FrameAnnotation, TheOptionsDialogsOkIsTakenOverAndItsCancelChangesNothing
     };
     Zoom(200);
     Trigger("Options1");
-    EXPECT_EQ(Form->GetDrawWidth(), 9);
-    EXPECT_EQ(Form->GetDrawColor(), clBlue);
-    EXPECT_EQ(Form->ViewPen().Width, 18);
+    EXPECT_EQ(View(*Form).GetDrawWidth(), 9);
+    EXPECT_EQ(View(*Form).GetDrawColor(), clBlue);
+    EXPECT_EQ(View(*Form).ViewPen().Width, 18);
     EXPECT_EQ(TIniFile(IniPath()).ReadInteger("AviSettings", "DrawWidth", 0), 9);
-    Form->AnnotationSeams.RunOptionsDialog = [](TOptionsDlg& dialog) {
+    View(*Form).AnnotationSeams.RunOptionsDialog = [](TOptionsDlg& dialog) {
         dialog.show();
         dialog.Edit1->setText("2");
         dialog.CancelBtn->click();
         return dialog.result();
     };
     Trigger("Drawingoptions1");
-    EXPECT_EQ(Form->GetDrawWidth(), 9);
+    EXPECT_EQ(View(*Form).GetDrawWidth(), 9);
     EXPECT_EQ(TIniFile(IniPath()).ReadInteger("AviSettings", "DrawWidth", 0), 9);
     // The next start reads them back.
     Open({Avi()});
-    EXPECT_EQ(Form->GetDrawWidth(), 9);
-    EXPECT_EQ(Form->GetDrawColor(), clBlue);
+    EXPECT_EQ(View(*Form).GetDrawWidth(), 9);
+    EXPECT_EQ(View(*Form).GetDrawColor(), clBlue);
 }
 
 // As the manual says: a fresh profile has no stamp, so the Images submenu is unavailable; the options
@@ -385,18 +393,18 @@ TEST_F(FrameAnnotation, AFreshProfileHasNoStampUntilTheOptionsDialogsOk) {
     const QString forbidden = Dir.path() + "/prog/Forbidden.ico";
     ASSERT_TRUE(QFile::copy(QStringLiteral(TAVELIN_SOURCE_DIR) + "/data/Forbidden.ico", forbidden));
     Open({Avi()});
-    Form->UpdateActions();
-    EXPECT_TRUE(Form->Images1->actions().isEmpty());
-    EXPECT_FALSE(Form->Images1->menuAction()->isEnabled());
-    Form->AnnotationSeams.RunOptionsDialog = [](TOptionsDlg& dialog) {
+    UpdateActions(*Form);
+    EXPECT_TRUE(Part<QMenu>(*Form, "Images1")->actions().isEmpty());
+    EXPECT_FALSE(Part<QMenu>(*Form, "Images1")->menuAction()->isEnabled());
+    View(*Form).AnnotationSeams.RunOptionsDialog = [](TOptionsDlg& dialog) {
         dialog.show();
         dialog.OKBtn->click();
         return dialog.result();
     };
     Trigger("Options1");
-    ASSERT_EQ(Form->Images1->actions().size(), 1);
-    EXPECT_EQ(Form->Images1->actions().value(0)->text().section('\t', 0, 0), forbidden);
-    EXPECT_TRUE(Form->Images1->menuAction()->isEnabled());
+    ASSERT_EQ(Part<QMenu>(*Form, "Images1")->actions().size(), 1);
+    EXPECT_EQ(Part<QMenu>(*Form, "Images1")->actions().value(0)->text().section('\t', 0, 0), forbidden);
+    EXPECT_TRUE(Part<QMenu>(*Form, "Images1")->menuAction()->isEnabled());
 }
 
 TEST_F(FrameAnnotation, ASaveToldOfStampsThatCannotBeDrawnSavesWithoutThemOrStops) {
@@ -405,8 +413,8 @@ TEST_F(FrameAnnotation, ASaveToldOfStampsThatCannotBeDrawnSavesWithoutThemOrStop
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(stamp, "BMP"));
     TIniFile(IniPath()).WriteString("AviSettings", "Image0", stamp + ";0");
-    Form->LoadStamps();
-    Form->Images1->actions().value(0)->trigger();
+    View(*Form).LoadStamps();
+    Part<QMenu>(*Form, "Images1")->actions().value(0)->trigger();
     for (int frame : {1, 3}) {
         Form->GoToFrame(frame);
         Drag(0, {{10, 10}});

@@ -4,6 +4,7 @@
 #include "model/DrawSteps.h"
 #include "model/StepScaling.h"
 #include "platform/widgets/MessageHandlerScope.h"
+#include "support/FrmMainReach.h"
 #include "support/TestPictureAvi.h"
 
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+
+using namespace FrmMainReach;
 
 namespace {
 
@@ -37,12 +40,13 @@ protected:
     }
     void Zoom(int percent) {
         const auto& table = PageGeometry::ZoomTable;
-        Form->ComboBox1->setCurrentIndex(
-            static_cast<int>(std::find(table.begin(), table.end(), percent) - table.begin()));
-        Form->ComboBox1Change();
+        Part<QComboBox>(*Form, "ComboBox1")
+            ->setCurrentIndex(
+                static_cast<int>(std::find(table.begin(), table.end(), percent) - table.begin()));
+        ZoomChosen(*Form);
     }
     void Trigger(const char* name) {
-        Form->UpdateActions();
+        UpdateActions(*Form);
         QAction* action = Form->Action(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
         if (action->isEnabled()) action->trigger();
@@ -50,8 +54,8 @@ protected:
     // The view as a paint of the frame and every done step gives it, drawn here step by step.
     QImage Fresh(const QRect& area) {
         QImage part(area.size(), QImage::Format_RGB32);
-        part.fill(Form->PaintBox2->palette().color(QPalette::Window));
-        const int zoom = Form->GetZoomPercent();
+        part.fill(Part<TPaintBox>(*Form, "PaintBox2")->palette().color(QPalette::Window));
+        const int zoom = View(*Form).GetZoomPercent();
         {
             QPainter p(&part);
             p.translate(-area.topLeft());
@@ -59,9 +63,9 @@ protected:
             p.drawImage(0, 0, Form->PageBitmap(Form->GetPageSlot()));
         }
         Canvas canvas(part);
-        canvas.Pen = Form->ViewPen();
+        canvas.Pen = View(*Form).ViewPen();
         const TDrawSteps& steps = Form->Edits().CurrentSteps();
-        for (int i = 0; i <= Form->GetStepPos(); ++i)
+        for (int i = 0; i <= Form->Edits().StepPos; ++i)
             steps.GetItem(i)->DrawScaled(canvas, TStepScaling(zoom, area.topLeft()));
         return part;
     }
@@ -86,13 +90,13 @@ TEST_F(FrameViewRepaint, KeptPicturesShowWhatAFreshPaintShows) {
                                      : pick(0, 4) == 0 ? TShiftState(ssCtrl)
                                                        : 0;
             const int x = pick(0, 470), y = pick(0, 350);
-            Form->PaintBox2MouseDown(mbLeft, keys | ssLeft, x, y);
+            View(*Form).PaintBox2MouseDown(mbLeft, keys | ssLeft, x, y);
             for (int i = 1; i <= 4; ++i)
-                Form->PaintBox2MouseMove(keys | ssLeft, x + pick(-60, 60), y + pick(-60, 60));
-            Form->PaintBox2MouseUp(mbLeft, keys, pick(0, 470), pick(0, 350));
-            if (Form->TextEntryOpen()) {
-                Form->Edit3->setText(QStringLiteral("frame text %1").arg(op));
-                Form->EndTextEntry();
+                View(*Form).PaintBox2MouseMove(keys | ssLeft, x + pick(-60, 60), y + pick(-60, 60));
+            View(*Form).PaintBox2MouseUp(mbLeft, keys, pick(0, 470), pick(0, 350));
+            if (View(*Form).TextEntryOpen()) {
+                Part<QLineEdit>(*Form, "Edit3")->setText(QStringLiteral("frame text %1").arg(op));
+                View(*Form).EndTextEntry();
             }
         } else if (what < 58) {
             Trigger("Highlighter");
@@ -105,6 +109,6 @@ TEST_F(FrameViewRepaint, KeptPicturesShowWhatAFreshPaintShows) {
         } else {
             Form->GoToFrame(pick(0, 2));
         }
-        ASSERT_TRUE(Form->RenderView(area) == Fresh(area)) << "after operation " << op;
+        ASSERT_TRUE(View(*Form).RenderView(area) == Fresh(area)) << "after operation " << op;
     }
 }

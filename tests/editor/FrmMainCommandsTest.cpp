@@ -79,22 +79,22 @@ TEST_F(FrmMainFixture, CommandsCarryTheirCaptionsShortcutsAndHints) {
 // The menus and the tool bar hold their commands in their order.
 TEST_F(FrmMainFixture, MenusAndToolBarHoldTheirCommandsInOrder) {
     auto form = MakeForm();
-    EXPECT_EQ(form->FileMenu->title(), "&File");
-    EXPECT_EQ(Names(form->FileMenu->actions()),
+    EXPECT_EQ(Part<QMenu>(*form, "File1")->title(), "&File");
+    EXPECT_EQ(Names(Part<QMenu>(*form, "File1")->actions()),
               QStringList({"FileOpen1", "FileClose1", "FileSave1", "FileSaveAs1", "-", "FileExit1"}));
-    EXPECT_EQ(form->EditMenu->title(), "Edit");
-    EXPECT_TRUE(form->EditMenu->menuAction()->isVisible());
-    EXPECT_EQ(Names(form->EditMenu->actions()).mid(0, 6),
+    EXPECT_EQ(Part<QMenu>(*form, "Edit1")->title(), "Edit");
+    EXPECT_TRUE(Part<QMenu>(*form, "Edit1")->menuAction()->isVisible());
+    EXPECT_EQ(Names(Part<QMenu>(*form, "Edit1")->actions()).mid(0, 6),
               QStringList({"InsertFrame", "DeleteFrame", "Duplicateframe1", "Removeframes1", "-",
                            "Drawingoptions1"}));
-    EXPECT_EQ(form->ViewMenu->title(), "View");
-    EXPECT_EQ(Names(form->ViewMenu->actions()),
+    EXPECT_EQ(Part<QMenu>(*form, "View1")->title(), "View");
+    EXPECT_EQ(Names(Part<QMenu>(*form, "View1")->actions()),
               QStringList({"FirstFrame", "PrevPage", "PreviousFrame", "NextFrame", "NextPage", "LastFrame",
                            "SelectFrame", "-", "ZoomIn", "ZoomOut", "-", "Thumbnails"}));
-    EXPECT_EQ(form->HelpMenu->title(), "&Help");
-    EXPECT_EQ(Names(form->HelpMenu->actions()), QStringList({"Contents1", "About1"}));
+    EXPECT_EQ(Part<QMenu>(*form, "Help1")->title(), "&Help");
+    EXPECT_EQ(Names(Part<QMenu>(*form, "Help1")->actions()), QStringList({"Contents1", "About1"}));
     EXPECT_EQ(
-        Names(form->ToolBar1->actions()),
+        Names(Part<QToolBar>(*form, "ToolBar1")->actions()),
         QStringList({"FileOpen1",   "FileSave1",   "-",         "FirstFrame", "PrevPage",  "PreviousFrame",
                      "StopPlay",    "Play",        "NextFrame", "NextPage",   "LastFrame", "-",
                      "InsertFrame", "DeleteFrame", "-",         "ZoomIn",     "ZoomOut",   "-",
@@ -107,26 +107,26 @@ TEST_F(FrmMainFixture, KeysReachTheirCommands) {
     auto form = OpenForm(Recording(30));
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    form->Edit4->setFocus();
+    Part<QLineEdit>(*form, "Edit4")->setFocus();
     auto& edits = form->Edits();
-    QTest::keyClick(form->Edit4, Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(Part<QLineEdit>(*form, "Edit4"), Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(edits.CurFrame, 29);
-    QTest::keyClick(form->Edit4, Qt::Key_Up);
+    QTest::keyClick(Part<QLineEdit>(*form, "Edit4"), Qt::Key_Up);
     EXPECT_EQ(edits.CurFrame, 28);
-    QTest::keyClick(form->Edit4, Qt::Key_PageUp);
+    QTest::keyClick(Part<QLineEdit>(*form, "Edit4"), Qt::Key_PageUp);
     EXPECT_EQ(edits.CurFrame, 16);
-    QTest::keyClick(form->Edit4, Qt::Key_Down);
+    QTest::keyClick(Part<QLineEdit>(*form, "Edit4"), Qt::Key_Down);
     EXPECT_EQ(edits.CurFrame, 17);
-    QTest::keyClick(form->Edit4, Qt::Key_PageDown);
+    QTest::keyClick(Part<QLineEdit>(*form, "Edit4"), Qt::Key_PageDown);
     EXPECT_EQ(edits.CurFrame, 29);
-    QTest::keyClick(form->Edit4, Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(Part<QLineEdit>(*form, "Edit4"), Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(edits.CurFrame, 0);
-    QTest::keyClick(form->Edit4, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-    EXPECT_EQ(form->ComboBox1->currentText(), "125 %");
-    EXPECT_EQ(form->GetZoomPercent(), 125);
-    QTest::keyClick(form->Edit4, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
-    QTest::keyClick(form->Edit4, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
-    EXPECT_EQ(form->ComboBox1->currentText(), "75 %");
+    QTest::keyClick(Part<QLineEdit>(*form, "Edit4"), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(Part<QComboBox>(*form, "ComboBox1")->currentText(), "125 %");
+    EXPECT_EQ(View(*form).GetZoomPercent(), 125);
+    QTest::keyClick(Part<QLineEdit>(*form, "Edit4"), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(Part<QLineEdit>(*form, "Edit4"), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(Part<QComboBox>(*form, "ComboBox1")->currentText(), "75 %");
     EXPECT_TRUE(Messages.empty());
 }
 
@@ -135,9 +135,9 @@ TEST_F(FrmMainFixture, KeysReachTheirCommands) {
 TEST_F(FrmMainFixture, OpeningAFileChoosesFreehandAndItsButton) {
     auto form = OpenForm(Recording(5));
     form->Action("Line")->trigger();
-    ASSERT_EQ(form->GetTool(), 1);
+    ASSERT_EQ(View(*form).GetTool(), 1);
     Open(*form, Recording(20));
-    EXPECT_EQ(form->GetTool(), 0);
+    EXPECT_EQ(View(*form).GetTool(), 0);
     EXPECT_TRUE(form->Action("FreeHand")->isChecked());
     EXPECT_FALSE(form->Action("Line")->isChecked());
     // Choosing freehand again leaves it the only one chosen.
@@ -167,7 +167,7 @@ TEST_F(FrmMainFixture, TheNumberOfCopiesBoxIsWideEnoughForItsWholeCaption) {
         }
     });
     poll.start(10);
-    form->Duplicateframe1Click();
+    Command(*form, "Duplicateframe1");
     ASSERT_EQ(caption, "Number of copies");
     QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     title.setBold(true);

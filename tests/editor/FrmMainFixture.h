@@ -4,6 +4,7 @@
 #include "editor/PaintBox.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/MessageHandlerScope.h"
+#include "support/FrmMainReach.h"
 #include "support/SolidRecording.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+
+using namespace FrmMainReach;
 
 // A main window on a settings file of its own, with every message box answered by the test and
 // recorded. The recordings are made once for all tests.
@@ -62,7 +65,7 @@ protected:
     static void Open(TFrmMain& form, const QString& file) {
         form.OpenDialog.FileName = file;
         form.FileOpen1Accept();
-        form.UpdateActions();
+        UpdateActions(form);
     }
     QStringList MessageTexts() const {
         QStringList texts;
@@ -77,6 +80,6 @@ protected:
     static QRgb ViewCentre(TFrmMain& form) {
         const QImage& frame = form.PageBitmap(form.GetPageSlot());
         const QPoint centre(frame.width() / 2, frame.height() / 2);
-        return form.RenderView(QRect(centre, QSize(1, 1))).pixel(0, 0);
+        return View(form).RenderView(QRect(centre, QSize(1, 1))).pixel(0, 0);
     }
 };

@@ -14,26 +14,26 @@ TEST_F(FrmMainFixture, PagesAndEndsOfThirtyPositions) {
     auto form = OpenForm(Recording(30));
     auto& edits = form->Edits();
     form->GoToFrame(20);
-    form->NextPageExecute();
+    Command(*form, "NextPage");
     EXPECT_EQ(edits.CurFrame, 29);
     form->GoToFrame(5);
-    form->NextPageExecute();
+    Command(*form, "NextPage");
     EXPECT_EQ(edits.CurFrame, 17);
     form->GoToFrame(7);
-    form->PrevPageExecute();
+    Command(*form, "PrevPage");
     EXPECT_EQ(edits.CurFrame, 0);
 
-    form->LastFrameExecute();
+    Command(*form, "LastFrame");
     EXPECT_EQ(form->GetPageFirst(), 18);
     EXPECT_EQ(edits.CurFrame, 29);
     EXPECT_EQ(form->GetPageSlot(), 11);
-    EXPECT_EQ(form->Edit4->text(), "30");
+    EXPECT_EQ(Part<QLineEdit>(*form, "Edit4")->text(), "30");
     EXPECT_TRUE(ShowsPosition(ViewCentre(*form), 29));
-    form->UpdateActions();
+    UpdateActions(*form);
     EXPECT_FALSE(Enabled(*form, "NextFrame"));
     EXPECT_FALSE(Enabled(*form, "LastFrame"));
     EXPECT_TRUE(Enabled(*form, "FirstFrame"));
-    form->FirstFrameExecute();
+    Command(*form, "FirstFrame");
     EXPECT_EQ(edits.CurFrame, 0);
     EXPECT_EQ(form->GetPageFirst(), 0) << "position 0 lies before the page of 18";
 }
@@ -41,13 +41,13 @@ TEST_F(FrmMainFixture, PagesAndEndsOfThirtyPositions) {
 TEST_F(FrmMainFixture, NextFrameOffThePageLoadsTheNextPage) {
     auto forty = OpenForm(Recording(40));
     forty->GoToFrame(11);
-    forty->NextFrameExecute();
+    Command(*forty, "NextFrame");
     EXPECT_EQ(forty->GetPageFirst(), 12);
     EXPECT_EQ(forty->GetPageSlot(), 0);
 
     auto twenty = OpenForm(Recording(20));
     twenty->GoToFrame(11);
-    twenty->NextFrameExecute();
+    Command(*twenty, "NextFrame");
     EXPECT_EQ(twenty->GetPageFirst(), 8);
     EXPECT_EQ(twenty->GetPageSlot(), 4);
     EXPECT_EQ(twenty->Edits().CurFrame, 12);
@@ -69,24 +69,24 @@ TEST_F(FrmMainFixture, ArrivingAtAPositionCountsAllItsStepsDone) {
 TEST_F(FrmMainFixture, TheFrameNumberBoxRefusesWhatIsNoPosition) {
     auto form = OpenForm(Recording(30));
     form->GoToFrame(4);
-    form->Edit4->setText("12");
+    Part<QLineEdit>(*form, "Edit4")->setText("12");
     EXPECT_EQ(form->Edits().CurFrame, 11);
-    EXPECT_EQ(form->UpDown4->Position(), 12);
+    EXPECT_EQ(Part<TUpDown>(*form, "UpDown4")->Position(), 12);
     for (const char* typed : {"0", "31", "", "1a"}) {
         Messages.clear();
-        form->Edit4->setText(typed);
+        Part<QLineEdit>(*form, "Edit4")->setText(typed);
         EXPECT_EQ(MessageTexts(), QStringList{"Invalid frame number"}) << typed;
-        EXPECT_EQ(form->Edit4->text(), "12") << typed;
+        EXPECT_EQ(Part<QLineEdit>(*form, "Edit4")->text(), "12") << typed;
         EXPECT_EQ(form->Edits().CurFrame, 11);
     }
     // The arrows move the number and the view with it, kept within the positions.
     Messages.clear();
-    form->UpDown4->Step(1);
-    EXPECT_EQ(form->Edit4->text(), "13");
+    Part<TUpDown>(*form, "UpDown4")->Step(1);
+    EXPECT_EQ(Part<QLineEdit>(*form, "Edit4")->text(), "13");
     EXPECT_EQ(form->Edits().CurFrame, 12);
-    form->LastFrameExecute();
-    form->UpDown4->Step(1);
-    EXPECT_EQ(form->Edit4->text(), "30");
+    Command(*form, "LastFrame");
+    Part<TUpDown>(*form, "UpDown4")->Step(1);
+    EXPECT_EQ(Part<QLineEdit>(*form, "Edit4")->text(), "30");
     EXPECT_TRUE(Messages.empty());
 }
 
@@ -102,7 +102,7 @@ TEST_F(FrmMainFixture, GotoFrameAsksForANumberInRange) {
         value = answer;
         return true;
     };
-    form->SelectFrameExecute();
+    Command(*form, "SelectFrame");
     EXPECT_EQ(caption, "Goto frame");
     EXPECT_EQ(prompt, "Select frame to go (1 to 30)");
     EXPECT_EQ(shown, "3");
@@ -110,7 +110,7 @@ TEST_F(FrmMainFixture, GotoFrameAsksForANumberInRange) {
     for (const char* bad : {"0", "31", "seven"}) {
         Messages.clear();
         answer = bad;
-        form->SelectFrameExecute();
+        Command(*form, "SelectFrame");
         EXPECT_EQ(MessageTexts(), QStringList{"Invalid frame number"}) << bad;
         EXPECT_EQ(form->Edits().CurFrame, 16);
     }
@@ -118,20 +118,20 @@ TEST_F(FrmMainFixture, GotoFrameAsksForANumberInRange) {
 
 TEST_F(FrmMainFixture, ZoomStepsThroughTheBoxAndStopsAtItsEnds) {
     auto form = OpenForm(Recording(30));
-    form->ComboBox1->setCurrentIndex(9);
-    form->ComboBox1Change();
-    form->ZoomInExecute();
-    EXPECT_EQ(form->ComboBox1->currentText(), "500 %");
-    EXPECT_EQ(form->GetZoomPercent(), 500);
-    form->UpdateActions();
+    Part<QComboBox>(*form, "ComboBox1")->setCurrentIndex(9);
+    ZoomChosen(*form);
+    Command(*form, "ZoomIn");
+    EXPECT_EQ(Part<QComboBox>(*form, "ComboBox1")->currentText(), "500 %");
+    EXPECT_EQ(View(*form).GetZoomPercent(), 500);
+    UpdateActions(*form);
     EXPECT_FALSE(Enabled(*form, "ZoomIn"));
-    form->ComboBox1->setCurrentIndex(1);
-    form->ZoomOutExecute();
-    EXPECT_EQ(form->GetZoomPercent(), 10);
-    form->UpdateActions();
+    Part<QComboBox>(*form, "ComboBox1")->setCurrentIndex(1);
+    Command(*form, "ZoomOut");
+    EXPECT_EQ(View(*form).GetZoomPercent(), 10);
+    UpdateActions(*form);
     EXPECT_FALSE(Enabled(*form, "ZoomOut"));
     form->GoToFrame(20);
-    EXPECT_EQ(form->GetZoomPercent(), 10) << "the zoom stays across moves";
+    EXPECT_EQ(View(*form).GetZoomPercent(), 10) << "the zoom stays across moves";
 }
 
 // Playback ticks and keys used to move the position under a running drag, which then went on
@@ -139,25 +139,25 @@ TEST_F(FrmMainFixture, ZoomStepsThroughTheBoxAndStopsAtItsEnds) {
 TEST_F(FrmMainFixture, NothingMovesThePositionWhileADragBuildsAStep) {
     auto form = OpenForm(Recording(30));
     form->GoToFrame(3);
-    form->Drawing = true;
-    form->NextFrameExecute();
-    form->LastFrameExecute();
+    StartStepFreeDrag(*form);
+    Command(*form, "NextFrame");
+    Command(*form, "LastFrame");
     form->PaintBox1MouseDown(300, 300);
-    form->Edit4->setText("9");
+    Part<QLineEdit>(*form, "Edit4")->setText("9");
     EXPECT_EQ(form->Edits().CurFrame, 3);
     EXPECT_EQ(form->GetPageFirst(), 0);
-    form->Drawing = false;
-    form->NextFrameExecute();
+    EndStepFreeDrag(*form);
+    Command(*form, "NextFrame");
     EXPECT_EQ(form->Edits().CurFrame, 4);
 
     // A drag on the last position: the view and the red frame stay on it.
-    form->LastFrameExecute();
-    form->Drawing = true;
-    form->LastFrameExecute();
+    Command(*form, "LastFrame");
+    StartStepFreeDrag(*form);
+    Command(*form, "LastFrame");
     EXPECT_EQ(form->Edits().CurFrame, 29);
     EXPECT_EQ(form->GetPageSlot(), 11);
     EXPECT_TRUE(ShowsPosition(ViewCentre(*form), 29));
-    form->Drawing = false;
+    EndStepFreeDrag(*form);
 }
 
 TEST_F(FrmMainFixture, PlaybackLoopsAtTheFilesPace) {
@@ -165,25 +165,25 @@ TEST_F(FrmMainFixture, PlaybackLoopsAtTheFilesPace) {
     form->GoToFrame(27);
     form->Action("Play")->trigger();
     EXPECT_TRUE(form->Playing());
-    EXPECT_EQ(form->Timer1->interval(), 100) << "10 frames a second";
+    EXPECT_EQ(Part<QTimer>(*form, "Timer1")->interval(), 100) << "10 frames a second";
     EXPECT_FALSE(Enabled(*form, "Play"));
     EXPECT_TRUE(Enabled(*form, "StopPlay"));
     ASSERT_TRUE(WaitUntil([&] { return form->Edits().CurFrame < 27; }, 20000));
     // Past a page change whose frames were decoded ahead: every cell shows its own position.
     ASSERT_TRUE(WaitUntil([&] { return form->GetPageFirst() == 12; }, 20000));
-    form->StopPlayExecute();
+    Command(*form, "StopPlay");
     EXPECT_TRUE(ShowsPosition(ViewCentre(*form), form->Edits().CurFrame));
     for (int cell = 0; cell < 12; ++cell)
         EXPECT_TRUE(ShowsPosition(form->PageBitmap(cell).pixel(2, 2), 12 + cell)) << cell;
-    form->PlayExecute();
+    Command(*form, "Play");
 
     // Closing does not stop playing: a file opened meanwhile plays at once.
-    form->Close1Click();
+    Command(*form, "FileClose1");
     Open(*form, Recording(40));
     ASSERT_TRUE(WaitUntil([&] { return form->Edits().CurFrame > 0; }, 20000));
     form->Action("StopPlay")->trigger();
     EXPECT_FALSE(form->Playing());
-    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_FALSE(Part<QTimer>(*form, "Timer1")->isActive());
 }
 
 // The tool bar's buttons follow each playback step: leaving the first position enables the moves
@@ -209,5 +209,5 @@ TEST_F(FrmMainFixture, ALateTickShowsThePositionDueNow) {
     QThread::msleep(550);
     ASSERT_TRUE(WaitUntil([&] { return form->Edits().CurFrame > 0; }, 20000));
     EXPECT_GE(form->Edits().CurFrame, 4);
-    form->StopPlayExecute();
+    Command(*form, "StopPlay");
 }

@@ -14,11 +14,11 @@
 TEST_F(FrmMainFixture, StartsWithTheDefaultsOfAMissingSettingsFile) {
     auto form = MakeForm();
     EXPECT_EQ(form->windowTitle(), "Tavelin 3 AVI Editor");
-    EXPECT_EQ(form->GetDrawColor(), clBlack);
-    EXPECT_EQ(form->GetDrawWidth(), 3);
-    EXPECT_EQ(form->GetTextFont().Name, "Times New Roman");
-    EXPECT_EQ(form->GetTextFont().Size, 14);
-    EXPECT_EQ(form->GetTextFont().Style, fsBold);
+    EXPECT_EQ(View(*form).GetDrawColor(), clBlack);
+    EXPECT_EQ(View(*form).GetDrawWidth(), 3);
+    EXPECT_EQ(View(*form).GetTextFont().Name, "Times New Roman");
+    EXPECT_EQ(View(*form).GetTextFont().Size, 14);
+    EXPECT_EQ(View(*form).GetTextFont().Style, fsBold);
     EXPECT_EQ(form->size(), QSize(800, 600));
     const QSize screen = ScreenSize();
     EXPECT_EQ(form->pos(), QPoint((screen.width() - 800) / 2, (screen.height() - 600) / 2));
@@ -34,8 +34,8 @@ TEST_F(FrmMainFixture, AnUnreadableColourTakesBlackAndCreationGoesOn) {
     WriteIni("[AviSettings]\nDrawColor=notacolour\nDrawWidth=7\nWidth=640\nHeight=500\nTop=-20\nLeft=-5\n"
              "PanelWidth=300\nSavePath=/somewhere\n");
     auto form = MakeForm({Recording(30)});
-    EXPECT_EQ(form->GetDrawColor(), clBlack);
-    EXPECT_EQ(form->GetDrawWidth(), 7);
+    EXPECT_EQ(View(*form).GetDrawColor(), clBlack);
+    EXPECT_EQ(View(*form).GetDrawWidth(), 7);
     EXPECT_EQ(form->size(), QSize(640, 500));
     EXPECT_EQ(form->pos(), QPoint(0, 0)) << "a negative top and left are set to 0";
     EXPECT_EQ(form->GetSavePath(), "/somewhere");
@@ -47,7 +47,7 @@ TEST_F(FrmMainFixture, WritesItsPlacementWhenDestroyedAndAMissingCommandLineFile
     WriteIni("[AviSettings]\nDrawColor=clRed\nWidth=700\nHeight=520\nTop=30\nLeft=40\n");
     {
         auto form = MakeForm({Dir.path() + "/missing.avi"});
-        EXPECT_EQ(form->GetDrawColor(), clRed);
+        EXPECT_EQ(View(*form).GetDrawColor(), clRed);
         EXPECT_FALSE(form->FileOpen());
         EXPECT_TRUE(Messages.empty());
         form->move(50, 60);
@@ -64,11 +64,11 @@ TEST_F(FrmMainFixture, OpeningShowsTheFirstPageAndTheCounts) {
     auto form = OpenForm(Recording(30));
     EXPECT_EQ(form->windowTitle(), "Tavelin 3 AVI Editor - rec30.avi");
     EXPECT_EQ(form->GetFileName(), Recording(30));
-    EXPECT_EQ(form->Label2->text(), "30");
-    EXPECT_EQ(form->Edit4->text(), "1");
-    EXPECT_EQ(form->ComboBox1->currentText(), "100 %");
-    EXPECT_EQ(form->GetZoomPercent(), 100);
-    EXPECT_EQ(form->GetTool(), 0);
+    EXPECT_EQ(Part<QLabel>(*form, "Label2")->text(), "30");
+    EXPECT_EQ(Part<QLineEdit>(*form, "Edit4")->text(), "1");
+    EXPECT_EQ(Part<QComboBox>(*form, "ComboBox1")->currentText(), "100 %");
+    EXPECT_EQ(View(*form).GetZoomPercent(), 100);
+    EXPECT_EQ(View(*form).GetTool(), 0);
     EXPECT_EQ(form->Edits().CurFrame, 0);
     EXPECT_EQ(form->Edits().StepPos, -1);
     EXPECT_EQ(form->GetPageFirst(), 0);
@@ -117,30 +117,30 @@ TEST_F(FrmMainFixture, AFileOfNoFramesHasNoCurrentPositionAndOnlyOpenAndCloseAct
                              "SelectFrame", "Play"})
         EXPECT_FALSE(Enabled(*form, name)) << name;
     form->GoToFrame(0);
-    form->LastFrameExecute();
-    form->NextPageExecute();
-    form->Timer1Timer();
-    form->Edit4->setText("1");
-    EXPECT_FALSE(form->RenderView(QRect(0, 0, 10, 10)).isNull());
-    (void)form->PaintBox1->grab();
+    Command(*form, "LastFrame");
+    Command(*form, "NextPage");
+    Tick(*form);
+    Part<QLineEdit>(*form, "Edit4")->setText("1");
+    EXPECT_FALSE(View(*form).RenderView(QRect(0, 0, 10, 10)).isNull());
+    (void)Part<TPaintBox>(*form, "PaintBox1")->grab();
     EXPECT_TRUE(Messages.empty());
-    form->Close1Click();
+    Command(*form, "FileClose1");
     EXPECT_FALSE(form->FileOpen());
 }
 
 TEST_F(FrmMainFixture, CloseEmptiesTheWindow) {
     auto form = OpenForm(Recording(30));
-    form->ComboBox1->setCurrentIndex(7);
-    form->ComboBox1Change();
+    Part<QComboBox>(*form, "ComboBox1")->setCurrentIndex(7);
+    ZoomChosen(*form);
     form->GoToFrame(13);
-    form->Close1Click();
-    form->UpdateActions();
+    Command(*form, "FileClose1");
+    UpdateActions(*form);
     EXPECT_FALSE(form->FileOpen());
     EXPECT_TRUE(form->GetFileName().isEmpty());
     EXPECT_EQ(form->Edits().EditFrameCount, -1);
-    EXPECT_EQ(form->Edit4->text(), "0");
-    EXPECT_EQ(form->Label2->text(), "0");
-    EXPECT_EQ(form->ComboBox1->currentText(), "100 %");
+    EXPECT_EQ(Part<QLineEdit>(*form, "Edit4")->text(), "0");
+    EXPECT_EQ(Part<QLabel>(*form, "Label2")->text(), "0");
+    EXPECT_EQ(Part<QComboBox>(*form, "ComboBox1")->currentText(), "100 %");
     EXPECT_EQ(form->windowTitle(), "Tavelin 3 AVI Editor");
     EXPECT_FALSE(Enabled(*form, "FileClose1"));
     EXPECT_FALSE(Enabled(*form, "SelectFrame"));
@@ -149,7 +149,7 @@ TEST_F(FrmMainFixture, CloseEmptiesTheWindow) {
     EXPECT_EQ(form->Edits().CurFrame, 0);
 
     Open(*form, Recording(20));
-    EXPECT_EQ(form->Label2->text(), "20");
+    EXPECT_EQ(Part<QLabel>(*form, "Label2")->text(), "20");
     EXPECT_TRUE(ShowsPosition(ViewCentre(*form), 0));
 }
 
@@ -167,10 +167,11 @@ TEST_F(FrmMainFixture, ContentsOpensTheManualAtItsStart) {
     EXPECT_EQ(opened.toLocalFile(), manual);
     EXPECT_TRUE(opened.fragment().isEmpty());
     // F1 opens it at the editor's pages, from the window and from a control in it alike.
-    THelpKey helpKey(form->HelpFile);
+    THelpKey helpKey(form->GetHelpFile());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    for (QWidget* target : {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(form->Edit4)}) {
+    for (QWidget* target :
+         {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(Part<QLineEdit>(*form, "Edit4"))}) {
         opened.clear();
         QTest::keyClick(target, Qt::Key_F1);
         EXPECT_EQ(opened.toLocalFile(), manual);
@@ -190,7 +191,7 @@ TEST_F(FrmMainFixture, OpensARecordingWhoseRecorderWasKilled) {
     EXPECT_GT(count, 0);
     EXPECT_LE(count, 25);
     EXPECT_TRUE(ShowsPosition(ViewCentre(*form), 0));
-    form->LastFrameExecute();
+    Command(*form, "LastFrame");
     EXPECT_TRUE(ShowsPosition(ViewCentre(*form), count - 1));
 }
 
@@ -209,7 +210,7 @@ TEST_F(FrmMainFixture, AFileOfMoreThan32767FramesIsRefusedAndThePreviousFileIsBa
     auto form = OpenForm(longest);
     ASSERT_TRUE(Messages.empty()) << qPrintable(MessageTexts().join(", "));
     EXPECT_EQ(form->Edits().EditFrameCount, 32767);
-    EXPECT_EQ(form->UpDown4->Max(), 32767);
+    EXPECT_EQ(Part<TUpDown>(*form, "UpDown4")->Max(), 32767);
 
     Open(*form, Recording(30));
     form->GoToFrame(9);
@@ -222,7 +223,7 @@ TEST_F(FrmMainFixture, AFileOfMoreThan32767FramesIsRefusedAndThePreviousFileIsBa
     EXPECT_EQ(form->OpenDialog.FileName, Recording(30));
     EXPECT_EQ(form->Edits().EditFrameCount, 30);
     EXPECT_EQ(form->Edits().CurFrame, 9);
-    form->NextPageExecute();
+    Command(*form, "NextPage");
     EXPECT_TRUE(ShowsPosition(ViewCentre(*form), 21)) << "the reader is on the previous file again";
 
     // With no file open before, none is open after.

@@ -7,6 +7,7 @@
 #include "platform/avi/AviChunkIndex.h"
 #include "platform/widgets/MessageHandlerScope.h"
 #include "support/FaultInjection.h"
+#include "support/FrmMainReach.h"
 #include "support/SolidRecording.h"
 
 #include <QAction>
@@ -26,6 +27,8 @@
 #include <unistd.h>
 
 using fault::ReadAll;
+
+using namespace FrmMainReach;
 
 namespace {
 
@@ -90,7 +93,7 @@ protected:
             value = CopiesAnswer;
             return true;
         };
-        Window->RunRemoveDialog = [this](TFrmRemove& dialog) {
+        Window->Seams.RunRemoveDialog = [this](TFrmRemove& dialog) {
             dialog.Edit1->setText(RemoveFrom);
             dialog.Edit2->setText(RemoveTo);
             dialog.BitBtn1Click();
@@ -130,43 +133,43 @@ protected:
 TEST_F(FrmMainSave, FrameEditsChangeTheListAndMarkItModified) {
     ASSERT_EQ(Window->Edits().EditFrameCount, Frames);
     Window->GoToFrame(4);
-    Window->DeleteFrameExecute();
+    Command(*Window, "DeleteFrame");
     EXPECT_EQ(Map(), (std::vector<int32_t>{0, 1, 2, 3, 5, 6, 7, 8, 9}));
     EXPECT_EQ(Window->Edits().CurFrame, 4);
     EXPECT_EQ(ShownIndex(), 5);
-    EXPECT_EQ(Window->Label2->text(), "9");
+    EXPECT_EQ(Part<QLabel>(*Window, "Label2")->text(), "9");
     EXPECT_TRUE(Window->GetModified());
 
-    Window->InsertFrameExecute();
+    Command(*Window, "InsertFrame");
     CopiesAnswer = "3";
-    Window->Duplicateframe1Click();
+    Command(*Window, "Duplicateframe1");
     EXPECT_EQ(Map(), (std::vector<int32_t>{0, 1, 2, 3, 5, 5, 5, 5, 5, 6, 7, 8, 9}));
     EXPECT_EQ(Window->Edits().CurFrame, 4);
 
     RemoveFrom = "2";
     RemoveTo = "4";
-    Window->Removeframes1Click();
+    Command(*Window, "Removeframes1");
     EXPECT_EQ(Map(), (std::vector<int32_t>{0, 5, 5, 5, 5, 5, 6, 7, 8, 9}));
     EXPECT_EQ(Window->Edits().CurFrame, 4);
-    EXPECT_EQ(Window->Label2->text(), "10");
+    EXPECT_EQ(Part<QLabel>(*Window, "Label2")->text(), "10");
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join("|").toStdString();
 
     for (const char* bad : {"0", "-3", "many", "99999999999"}) {
         CopiesAnswer = bad;
-        Window->Duplicateframe1Click();
+        Command(*Window, "Duplicateframe1");
     }
     EXPECT_EQ(Messages, QStringList(4, "Invalid number of copies"));
     EXPECT_EQ(Window->Edits().EditFrameCount, 10);
 
     // Insert is for positions before the last; the pop-up offers Delete and Insert.
-    Window->LastFrameExecute();
-    Window->UpdateActions();
+    Command(*Window, "LastFrame");
+    UpdateActions(*Window);
     EXPECT_FALSE(Window->Action("InsertFrame")->isEnabled());
     EXPECT_TRUE(Window->Action("DeleteFrame")->isEnabled());
-    EXPECT_EQ(Window->PopupMenu3->actions().size(), 2);
+    EXPECT_EQ(Part<QMenu>(*Window, "PopupMenu3")->actions().size(), 2);
     // The Edit menu: the frame edits, then apart from them the drawing options.
     QStringList items;
-    for (const QAction* item : Window->EditMenu->actions())
+    for (const QAction* item : Part<QMenu>(*Window, "Edit1")->actions())
         items << (item->isSeparator() ? "-" : item->objectName());
     EXPECT_EQ(items, QStringList({"InsertFrame", "DeleteFrame", "Duplicateframe1", "Removeframes1", "-",
                                   "Drawingoptions1"}));
@@ -174,19 +177,19 @@ TEST_F(FrmMainSave, FrameEditsChangeTheListAndMarkItModified) {
 
 TEST_F(FrmMainSave, NoListLongerThan32767) {
     CopiesAnswer = QString::number(32767 - Frames);
-    Window->Duplicateframe1Click();
+    Command(*Window, "Duplicateframe1");
     ASSERT_EQ(Window->Edits().EditFrameCount, 32767);
-    Window->InsertFrameExecute();
+    Command(*Window, "InsertFrame");
     EXPECT_EQ(Messages, QStringList{"Frame count exceeds 32767. Cannot insert another frame"});
     EXPECT_EQ(Window->Edits().EditFrameCount, 32767);
 }
 
 TEST_F(FrmMainSave, EditsWaitForADragToEnd) {
-    Window->Drawing = true;
-    Window->DeleteFrameExecute();
-    Window->InsertFrameExecute();
-    Window->Duplicateframe1Click();
-    Window->Drawing = false;
+    StartStepFreeDrag(*Window);
+    Command(*Window, "DeleteFrame");
+    Command(*Window, "InsertFrame");
+    Command(*Window, "Duplicateframe1");
+    EndStepFreeDrag(*Window);
     EXPECT_EQ(Window->Edits().EditFrameCount, Frames);
     EXPECT_FALSE(Window->GetModified());
 }
@@ -195,12 +198,12 @@ TEST_F(FrmMainSave, EditsWaitForADragToEnd) {
 // position only the done ones), and the window starts afresh on it at the same position.
 TEST_F(FrmMainSave, SaveWritesTheListAndStartsAfresh) {
     Window->GoToFrame(2);
-    Window->DeleteFrameExecute(); // 0 1 3 4 ...
+    Command(*Window, "DeleteFrame"); // 0 1 3 4 ...
     Edits().FrameSteps[1].Add(WhiteBox());
     Edits().FrameSteps[5].Add(WhiteBox()); // the current one: its step is undone
     Window->GoToFrame(5);
     Edits().StepPos = -1;
-    Window->FileSave1Execute();
+    Command(*Window, "FileSave1");
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join("|").toStdString();
     EXPECT_FALSE(Window->GetModified());
     EXPECT_EQ(Window->Edits().EditFrameCount, Frames - 1);
@@ -210,8 +213,8 @@ TEST_F(FrmMainSave, SaveWritesTheListAndStartsAfresh) {
     EXPECT_EQ(Map(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(Window->Edits().CurFrame, 5);
     EXPECT_EQ(Window->windowTitle(), "Tavelin 3 AVI Editor - movie.avi");
-    EXPECT_FALSE(Window->ProgressBar1->isVisible());
-    EXPECT_TRUE(Window->Edit4->isVisible());
+    EXPECT_FALSE(Part<QProgressBar>(*Window, "ProgressBar1")->isVisible());
+    EXPECT_TRUE(Part<QLineEdit>(*Window, "Edit4")->isVisible());
     EXPECT_TRUE(TempFiles().isEmpty());
 
     TAVIFile saved;
@@ -228,24 +231,24 @@ TEST_F(FrmMainSave, SaveWritesTheListAndStartsAfresh) {
 TEST_F(FrmMainSave, SaveAsAsksBeforeReplacingAFile) {
     const QString other = Dir.path() + "/other.avi";
     ASSERT_TRUE(fault::WriteAll(other, "not yet a film"));
-    Window->DeleteFrameExecute();
+    Command(*Window, "DeleteFrame");
     Window->SaveAsDialog.Runner = [&](TFileSaveDialog& d) {
         d.FileName = other;
         return true;
     };
     OverwriteAnswer = mrNo;
-    Window->FileSaveAs1Execute();
+    Command(*Window, "FileSaveAs1");
     EXPECT_EQ(Messages, QStringList{"File aready exists. Overwrite?"});
     EXPECT_EQ(ReadAll(other), "not yet a film");
     EXPECT_TRUE(Window->GetModified());
 
     OverwriteAnswer = mrYes;
-    Window->FileSaveAs1Execute();
+    Command(*Window, "FileSaveAs1");
     EXPECT_EQ(Window->GetFileName(), other);
     EXPECT_EQ(ReadAll(Source), Original);
     // Save now writes to the new name.
-    Window->DeleteFrameExecute();
-    Window->FileSave1Execute();
+    Command(*Window, "DeleteFrame");
+    Command(*Window, "FileSave1");
     TAVIFile saved;
     saved.Open(other);
     EXPECT_EQ(saved.FrameCount(), uint32_t(Frames - 2));
@@ -257,14 +260,14 @@ TEST_F(FrmMainSave, SaveAsAsksBeforeReplacingAFile) {
 TEST_F(FrmMainSave, YesOnOpenSavesTheEditsThenOpensTheChosenFile) {
     const QString other = Dir.path() + "/other.avi";
     ASSERT_TRUE(WriteSolidRecording(other, QSize(64, 48), 10, 4));
-    Window->InsertFrameExecute();
+    Command(*Window, "InsertFrame");
     ASSERT_EQ(Window->Edits().EditFrameCount, Frames + 1);
     Window->OpenDialog.Runner = [&](TFileOpenDialog& d) {
         d.FileName = other;
         return true;
     };
     ModifiedAnswer = mrYes;
-    Window->FileOpen1Execute();
+    Command(*Window, "FileOpen1");
     EXPECT_EQ(Messages, QStringList{"AVI file was modified. Save?"});
     TAVIFile saved;
     saved.Open(Source);
@@ -274,7 +277,7 @@ TEST_F(FrmMainSave, YesOnOpenSavesTheEditsThenOpensTheChosenFile) {
     EXPECT_EQ(Window->OpenDialog.FileName, other);
     EXPECT_EQ(Window->windowTitle(), "Tavelin 3 AVI Editor - other.avi");
     EXPECT_EQ(Window->Edits().EditFrameCount, 4);
-    EXPECT_EQ(Window->Label2->text(), "4");
+    EXPECT_EQ(Part<QLabel>(*Window, "Label2")->text(), "4");
     EXPECT_FALSE(Window->GetModified());
     EXPECT_EQ(Window->PageBitmap(0).size(), QSize(64, 48)) << "the page shows the chosen file's frames";
     EXPECT_TRUE(TempFiles().isEmpty());
@@ -284,7 +287,7 @@ TEST_F(FrmMainSave, YesOnOpenSavesTheEditsThenOpensTheChosenFile) {
 // file is left as it now is, and the edits stay to be saved elsewhere once the source is whole again.
 TEST_F(FrmMainSave, ASourceCutShortWhileOpenIsNotSavedAndTheLostFramesAreNamed) {
     Window->GoToFrame(1);
-    Window->DeleteFrameExecute();
+    Command(*Window, "DeleteFrame");
     Edits().FrameSteps[0].Add(WhiteBox());
     const std::vector<int32_t> map = Map();
     const std::uint64_t cut = std::uint64_t(Original.size() / 3);
@@ -306,9 +309,9 @@ TEST_F(FrmMainSave, ASourceCutShortWhileOpenIsNotSavedAndTheLostFramesAreNamed) 
         SCOPED_TRACE(command);
         Messages.clear();
         if (QString(command) == "Save")
-            Window->FileSave1Execute();
+            Command(*Window, "FileSave1");
         else
-            Window->FileSaveAs1Execute();
+            Command(*Window, "FileSaveAs1");
         ASSERT_EQ(Messages.size(), 1);
         EXPECT_EQ(Messages[0], (named.size() == 1 ? "Frame " : "Frames ") + named.join(", ") +
                                    " cannot be read.\r\n" + Source +
@@ -329,13 +332,13 @@ TEST_F(FrmMainSave, ASourceCutShortWhileOpenIsNotSavedAndTheLostFramesAreNamed) 
 // name keeps the edits.
 TEST_F(FrmMainSave, ASourceReplacedWhileOpenIsNotSavedOverButSaveAsKeepsTheEdits) {
     Window->GoToFrame(2);
-    Window->DeleteFrameExecute();
+    Command(*Window, "DeleteFrame");
     const QString replacement = Dir.path() + "/replacement.avi";
     ASSERT_TRUE(WriteSolidRecording(replacement, QSize(64, 48), 10, 4));
     const QByteArray replacementBytes = ReadAll(replacement);
     ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(Source).constData()), 0);
 
-    Window->FileSave1Execute();
+    Command(*Window, "FileSave1");
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages[0], Source + " has been replaced by another file since it was opened.\r\n"
                                     "Save As can keep the edits under another name.\r\n"
@@ -351,7 +354,7 @@ TEST_F(FrmMainSave, ASourceReplacedWhileOpenIsNotSavedOverButSaveAsKeepsTheEdits
         d.FileName = other;
         return true;
     };
-    Window->FileSaveAs1Execute();
+    Command(*Window, "FileSaveAs1");
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join("|").toStdString();
     EXPECT_FALSE(Window->GetModified());
     EXPECT_EQ(Window->GetFileName(), other);
@@ -373,19 +376,19 @@ TEST_F(FrmMainSave, FailedMoveKeepsTheEditsAndTheReader) {
     if (!readOnly.Ok()) GTEST_SKIP() << "no read-only folder can be made here";
     Window.reset();
     Open(folder + "/movie.avi");
-    Window->DeleteFrameExecute();
-    Window->FileSave1Execute();
+    Command(*Window, "DeleteFrame");
+    Command(*Window, "FileSave1");
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(TempFolder() + "/~Qz0.avi")) << Messages[0].toStdString();
     EXPECT_EQ(ReadAll(folder + "/movie.avi"), Original);
     EXPECT_TRUE(Window->GetModified());
     EXPECT_EQ(Window->Edits().EditFrameCount, Frames - 1);
-    Window->LastFrameExecute();
+    Command(*Window, "LastFrame");
     EXPECT_EQ(ShownIndex(), 9);
 
     // "Yes" to the question, then a failed save: as Cancel, for Close, Open and the window's end.
     Messages.clear();
-    Window->Close1Click();
+    Command(*Window, "FileClose1");
     EXPECT_TRUE(Window->FileOpen());
     Window->OpenDialog.FileName = Source;
     Window->FileOpen1Accept();
@@ -400,15 +403,15 @@ TEST_F(FrmMainSave, FailedMoveKeepsTheEditsAndTheReader) {
 // The saved file is in place but cannot be opened again: as a failed open, the message and then no
 // file, with nothing asked about edits that are saved.
 TEST_F(FrmMainSave, AFailedReopenAfterAGoodMoveEndsWithNoFileOpen) {
-    Window->DeleteFrameExecute();
+    Command(*Window, "DeleteFrame");
     Window->Seams.OpenSaved = [](TAVIFile&, const QString&) { throw EAviException("unreadable"); };
-    Window->FileSave1Execute();
+    Command(*Window, "FileSave1");
     EXPECT_EQ(Messages, QStringList{"Error opening AVI file"});
     EXPECT_FALSE(Window->FileOpen());
     EXPECT_FALSE(Window->GetModified());
     EXPECT_EQ(Window->Edits().EditFrameCount, -1);
     EXPECT_EQ(Window->windowTitle(), "Tavelin 3 AVI Editor");
-    EXPECT_TRUE(Window->Edit4->isVisible()) << "the panel is back from the progress bar";
+    EXPECT_TRUE(Part<QLineEdit>(*Window, "Edit4")->isVisible()) << "the panel is back from the progress bar";
     EXPECT_TRUE(TempFiles().isEmpty());
     TAVIFile saved;
     saved.Open(Source);
@@ -429,24 +432,25 @@ TEST_F(FrmMainSave, SaveHoldsBackEverythingButPainting) {
     // The key works outside a save.
     QTest::keyClick(Window.get(), Qt::Key_Delete, Qt::ControlModifier);
     ASSERT_EQ(Window->Edits().EditFrameCount, Frames - 1);
-    Window->PlayExecute();
+    Command(*Window, "Play");
     const int playingAt = Window->Edits().CurFrame;
 
     bool during = false, secondSave = true, progressShown = false;
     int paints = 0;
-    auto previousPaint = Window->PaintBox1->OnPaint;
-    Window->PaintBox1->OnPaint = [&](QPaintEvent* e) {
+    auto previousPaint = Part<TPaintBox>(*Window, "PaintBox1")->OnPaint;
+    Part<TPaintBox>(*Window, "PaintBox1")->OnPaint = [&](QPaintEvent* e) {
         ++paints;
         previousPaint(e);
     };
     QTimer::singleShot(0, Window.get(), [&] {
         during = Window->Saving();
-        progressShown = Window->ProgressBar1->isVisible() && Window->Label4->isVisible();
+        progressShown = Part<QProgressBar>(*Window, "ProgressBar1")->isVisible() &&
+                        Part<QLabel>(*Window, "Label4")->isVisible();
         QTest::keyClick(Window.get(), Qt::Key_Delete, Qt::ControlModifier);
-        QTest::mouseClick(Window->PaintBox1, Qt::LeftButton, {}, QPoint(140, 20));
+        QTest::mouseClick(Part<TPaintBox>(*Window, "PaintBox1"), Qt::LeftButton, {}, QPoint(140, 20));
         Window->close();
         secondSave = Window->SaveAvi(Source);
-        Window->PaintBox1->update();
+        Part<TPaintBox>(*Window, "PaintBox1")->update();
     });
     const int playedBefore = Window->Edits().CurFrame;
     ASSERT_TRUE(Window->SaveAvi(Source));
@@ -471,7 +475,7 @@ TEST_F(FrmMainSave, FullDiskKeepsEverythingAndAnotherFileSystemSaves) {
     ASSERT_TRUE(WriteSolidRecording(Source, QSize(320, 240), 10, 40));
     Original = ReadAll(Source);
     Open(Source);
-    Window->DeleteFrameExecute();
+    Command(*Window, "DeleteFrame");
     {
         fault::TSmallFileSystem full(TempFolder(), Original.size() / 3);
         if (!full.Ok()) GTEST_SKIP() << "no small file system can be mounted here";
@@ -491,7 +495,7 @@ TEST_F(FrmMainSave, FullDiskKeepsEverythingAndAnotherFileSystemSaves) {
         d.FileName = other.path() + "/movie.avi";
         return true;
     };
-    Window->FileSaveAs1Execute();
+    Command(*Window, "FileSaveAs1");
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join("|").toStdString();
     TAVIFile saved;
     saved.Open(other.path() + "/movie.avi");

@@ -45,7 +45,7 @@ TEST_F(FrmMainFixture, TheThumbnailPageShowsCellsCaptionsAndTheRedFrame) {
     auto form = OpenForm(Recording(5)); // 640 x 480 frames: 120 x 75 thumbnails
     form->show();
     form->GoToFrame(4);
-    const QImage page = form->PaintBox1->grab().toImage();
+    const QImage page = Part<TPaintBox>(*form, "PaintBox1")->grab().toImage();
     // Cell 1: picture at (137, 15), 120 x 75.
     EXPECT_TRUE(ShowsPosition(page.pixel(137, 15), 1));
     EXPECT_TRUE(ShowsPosition(page.pixel(137 + 119, 15 + 74), 1));
@@ -72,7 +72,7 @@ TEST_F(FrmMainFixture, AThumbnailReachingIntoTheCellBelowKeepsItsLastRows) {
     ASSERT_TRUE(WriteSolidRecording(file, QSize(120, 100), 10, 5));
     auto form = OpenForm(file);
     form->show();
-    const QImage page = form->PaintBox1->grab().toImage();
+    const QImage page = Part<TPaintBox>(*form, "PaintBox1")->grab().toImage();
     for (int x : {5, 65, 124}) {
         SCOPED_TRACE(x);
         EXPECT_TRUE(ShowsPosition(page.pixel(x, 15), 0));
@@ -88,7 +88,7 @@ TEST_F(FrmMainFixture, AThumbnailReachingIntoTheCellBelowKeepsItsLastRows) {
     const QRect cell3(0, 110, 130, 110);
     QImage alone(cell3.size(), QImage::Format_RGB32);
     alone.fill(Qt::magenta);
-    form->PaintBox1->render(&alone, QPoint(), QRegion(cell3));
+    Part<TPaintBox>(*form, "PaintBox1")->render(&alone, QPoint(), QRegion(cell3));
     for (int y = 0; y <= 4; ++y)
         EXPECT_TRUE(ShowsPosition(alone.pixel(65, y), 0)) << y;
     EXPECT_TRUE(ShowsPosition(alone.pixel(65, 15), 3));
@@ -102,7 +102,7 @@ TEST_F(FrmMainFixture, ClicksOnCellsMakeTheirPositionCurrent) {
     EXPECT_EQ(form->Edits().CurFrame, 12);
     form->PaintBox1MouseDown(300, 439);
     EXPECT_EQ(form->Edits().CurFrame, 23);
-    EXPECT_EQ(form->Edit4->text(), "24");
+    EXPECT_EQ(Part<QLineEdit>(*form, "Edit4")->text(), "24");
     form->PaintBox1MouseDown(300, 440);
     form->PaintBox1MouseDown(396, 10);
     EXPECT_EQ(form->Edits().CurFrame, 23);
@@ -127,19 +127,20 @@ TEST_F(FrmMainFixture, TheFrameViewTakesEveryZoomWithItsDoneStepsAndPen) {
     } cases[] = {{0, 10, {64, 48}}, {4, 100, {640, 480}}, {10, 500, {3200, 2400}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Percent);
-        form->ComboBox1->setCurrentIndex(c.Index);
-        form->ComboBox1Change();
-        EXPECT_EQ(form->GetZoomPercent(), c.Percent);
-        EXPECT_EQ(form->PaintBox2->size(), c.View);
-        EXPECT_EQ(form->ViewPen().Width, MulDiv(3, c.Percent, 100));
+        Part<QComboBox>(*form, "ComboBox1")->setCurrentIndex(c.Index);
+        ZoomChosen(*form);
+        EXPECT_EQ(View(*form).GetZoomPercent(), c.Percent);
+        EXPECT_EQ(Part<TPaintBox>(*form, "PaintBox2")->size(), c.View);
+        EXPECT_EQ(View(*form).ViewPen().Width, MulDiv(3, c.Percent, 100));
         const int y = 20 * c.Percent / 100, y2 = 40 * c.Percent / 100;
         const int x = 50 * c.Percent / 100;
-        EXPECT_TRUE(IsRed(form->RenderView(QRect(x, y, 1, 1)).pixel(0, 0)));
-        EXPECT_FALSE(IsRed(form->RenderView(QRect(x, y2, 1, 1)).pixel(0, 0))) << "undone steps are not drawn";
-        EXPECT_TRUE(ShowsPosition(form->RenderView(QRect(x, y + 5, 1, 1)).pixel(0, 0), 0));
+        EXPECT_TRUE(IsRed(View(*form).RenderView(QRect(x, y, 1, 1)).pixel(0, 0)));
+        EXPECT_FALSE(IsRed(View(*form).RenderView(QRect(x, y2, 1, 1)).pixel(0, 0)))
+            << "undone steps are not drawn";
+        EXPECT_TRUE(ShowsPosition(View(*form).RenderView(QRect(x, y + 5, 1, 1)).pixel(0, 0), 0));
     }
     // A part of the view far into a 500 % frame is rendered on its own.
-    const QImage corner = form->RenderView(QRect(3000, 2300, 200, 100));
+    const QImage corner = View(*form).RenderView(QRect(3000, 2300, 200, 100));
     EXPECT_EQ(corner.size(), QSize(200, 100));
     EXPECT_TRUE(ShowsPosition(corner.pixel(199, 99), 0));
 }
@@ -151,12 +152,12 @@ TEST_F(FrmMainFixture, TheFrameFillsTheWholeViewAtEveryZoom) {
     ASSERT_TRUE(WriteSolidRecording(file, QSize(66, 50), 10, 1));
     auto form = OpenForm(file);
     for (int index = 0; index < 11; ++index) {
-        form->ComboBox1->setCurrentIndex(index);
-        form->ComboBox1Change();
-        const QSize view = form->PaintBox2->size();
+        Part<QComboBox>(*form, "ComboBox1")->setCurrentIndex(index);
+        ZoomChosen(*form);
+        const QSize view = Part<TPaintBox>(*form, "PaintBox2")->size();
         SCOPED_TRACE(testing::Message()
-                     << form->GetZoomPercent() << " %, " << view.width() << " x " << view.height());
-        const QImage whole = form->RenderView(QRect(QPoint(0, 0), view));
+                     << View(*form).GetZoomPercent() << " %, " << view.width() << " x " << view.height());
+        const QImage whole = View(*form).RenderView(QRect(QPoint(0, 0), view));
         EXPECT_TRUE(ShowsPosition(whole.pixel(view.width() - 1, view.height() - 1), 0));
         EXPECT_TRUE(ShowsPosition(whole.pixel(view.width() - 1, 0), 0));
         EXPECT_TRUE(ShowsPosition(whole.pixel(0, view.height() - 1), 0));
@@ -181,7 +182,8 @@ TEST_F(FrmMainFixture, AStepThatCannotDrawIsSkippedAndReportedOnce) {
     edits.StepPos = 1;
     ASSERT_TRUE(QFile::remove(file));
     for (int paint = 0; paint < 3; ++paint) {
-        EXPECT_TRUE(IsRed(form->RenderView(QRect(50, 20, 1, 1)).pixel(0, 0))) << "the other steps still show";
+        EXPECT_TRUE(IsRed(View(*form).RenderView(QRect(50, 20, 1, 1)).pixel(0, 0)))
+            << "the other steps still show";
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(Messages.size(), 1u);
@@ -196,8 +198,8 @@ TEST_F(FrmMainFixture, HidingTheThumbnailsGivesTheViewTheWidth) {
     thumbnails->trigger();
     EXPECT_EQ(thumbnails->text(), "Show thumbnails");
     EXPECT_EQ(thumbnails->toolTip(), "Show thumbnails");
-    EXPECT_FALSE(form->Panel2->isVisible());
+    EXPECT_FALSE(Part<QWidget>(*form, "Panel2")->isVisible());
     thumbnails->trigger();
     EXPECT_EQ(thumbnails->text(), "Hide thumbnails");
-    EXPECT_TRUE(form->Panel2->isVisible());
+    EXPECT_TRUE(Part<QWidget>(*form, "Panel2")->isVisible());
 }

@@ -99,8 +99,8 @@ TEST_F(FrmMainPlayback, EveryPaintDuringPlaybackShowsTheFramesADecodeInOrderGive
     std::vector<QString> wrong;
     int views = 0, pages = 0;
     std::set<int> shown;
-    const auto viewPaint = form->PaintBox2->OnPaint;
-    form->PaintBox2->OnPaint = [&](QPaintEvent* e) {
+    const auto viewPaint = Part<TPaintBox>(*form, "PaintBox2")->OnPaint;
+    Part<TPaintBox>(*form, "PaintBox2")->OnPaint = [&](QPaintEvent* e) {
         const TEditList& edits = form->Edits();
         if (edits.HasCurrent()) {
             ++views;
@@ -110,8 +110,8 @@ TEST_F(FrmMainPlayback, EveryPaintDuringPlaybackShowsTheFramesADecodeInOrderGive
         }
         viewPaint(e);
     };
-    const auto pagePaint = form->PaintBox1->OnPaint;
-    form->PaintBox1->OnPaint = [&](QPaintEvent* e) {
+    const auto pagePaint = Part<TPaintBox>(*form, "PaintBox1")->OnPaint;
+    Part<TPaintBox>(*form, "PaintBox1")->OnPaint = [&](QPaintEvent* e) {
         const TEditList& edits = form->Edits();
         ++pages;
         for (int cell = 0; cell < 12 && form->GetPageFirst() + cell < edits.Count(); ++cell)
@@ -125,8 +125,8 @@ TEST_F(FrmMainPlayback, EveryPaintDuringPlaybackShowsTheFramesADecodeInOrderGive
     EXPECT_TRUE(form->DecodingAhead());
     ASSERT_TRUE(PlayRounds(*form, 2));
     // Frame edits while playing: positions now show other frames, some of them twice.
-    form->DeleteFrameExecute();
-    form->InsertCopies(3);
+    Command(*form, "DeleteFrame");
+    InsertCopies(*form, 3);
     ASSERT_EQ(form->Edits().Count(), MovingFrames + 2);
     ASSERT_TRUE(PlayRounds(*form, 2));
     form->Action("StopPlay")->trigger();
@@ -157,7 +157,7 @@ TEST_F(FrmMainPlayback, StopCloseOpenAndTheWindowsEndEndTheDecodingThread) {
     // Close does not stop playing, but there is nothing to decode: the thread ends.
     form->Action("Play")->trigger();
     ASSERT_TRUE(form->DecodingAhead());
-    form->Close1Click();
+    Command(*form, "FileClose1");
     EXPECT_TRUE(form->Playing());
     EXPECT_FALSE(form->DecodingAhead());
     EXPECT_EQ(TFrameDecodeThread::Running(), 0);
@@ -196,14 +196,14 @@ TEST_F(FrmMainPlayback, FramesDrawnOnOrHandedOutAreNeverTouchedByTheDecodingThre
         ASSERT_TRUE(WaitUntil([&] { return form->GetPageFirst() != pageFirst; }, 30000));
         const int position = form->Edits().CurFrame;
         // A stroke on the frame view, as the user draws it.
-        form->PaintBox2MouseDown(mbLeft, ssLeft, 10, 10);
-        form->PaintBox2MouseMove(ssLeft, 60, 40);
-        form->PaintBox2MouseUp(mbLeft, 0, 60, 40);
+        View(*form).PaintBox2MouseDown(mbLeft, ssLeft, 10, 10);
+        View(*form).PaintBox2MouseMove(ssLeft, 60, 40);
+        View(*form).PaintBox2MouseUp(mbLeft, 0, 60, 40);
         ASSERT_GT(form->Edits().CurrentSteps().Count(), 0);
         drawnOn.insert(position);
         const QImage page = form->PageBitmap(form->GetPageSlot());
-        const QImage picture = form->FramePicture();
-        form->Copyscreenshot1Click();
+        const QImage picture = View(*form).FramePicture();
+        Command(*form, "Copyscreenshot1");
         const QImage clipboard = QGuiApplication::clipboard()->image();
         EXPECT_NE(picture, page) << "the stroke is in the picture";
         for (const QImage& image : {page, picture, clipboard})
@@ -219,7 +219,7 @@ TEST_F(FrmMainPlayback, FramesDrawnOnOrHandedOutAreNeverTouchedByTheDecodingThre
         EXPECT_EQ(form->PageBitmap(form->GetPageSlot()), reference[position])
             << "the decoded frame of position " << position << " holds no stroke";
         const QRect area(0, 0, 96, 64);
-        EXPECT_NE(form->RenderView(area), reference[position]) << "the view shows the stroke";
+        EXPECT_NE(View(*form).RenderView(area), reference[position]) << "the view shows the stroke";
     }
 }
 
@@ -312,7 +312,8 @@ TEST_F(FrmMainPlayback, EveryPageMoveShowsTheFramesADecodeInOrderGivesInCellsThu
         const TEditList& edits = form->Edits();
         const int first = form->GetPageFirst();
         // The page as painted, before anything asks for a full frame.
-        const QImage page = form->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage page =
+            Part<TPaintBox>(*form, "PaintBox1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         for (int cell = 0; cell < 12 && first + cell < edits.Count(); ++cell) {
             const QImage& frame = reference[edits.FrameMap[first + cell]];
             const QSize size = PageGeometry::ThumbnailSize(frame.size(), box);
@@ -321,13 +322,13 @@ TEST_F(FrmMainPlayback, EveryPageMoveShowsTheFramesADecodeInOrderGivesInCellsThu
                 wrong.push_back(QStringLiteral("%1: thumbnail of cell %2").arg(move).arg(cell));
         }
         // A position drawn on before shows its strokes.
-        const QImage view = form->RenderView(QRect(QPoint(0, 0), reference[0].size()));
+        const QImage view = View(*form).RenderView(QRect(QPoint(0, 0), reference[0].size()));
         if (edits.CurrentSteps().Count() == 0 && view != reference[edits.FrameMap[edits.CurFrame]])
             wrong.push_back(move + QStringLiteral(": view"));
         // A stroke at once: it stays out of the decoded frames.
-        form->PaintBox2MouseDown(mbLeft, ssLeft, 10, 10);
-        form->PaintBox2MouseMove(ssLeft, 50, 30);
-        form->PaintBox2MouseUp(mbLeft, 0, 50, 30);
+        View(*form).PaintBox2MouseDown(mbLeft, ssLeft, 10, 10);
+        View(*form).PaintBox2MouseMove(ssLeft, 50, 30);
+        View(*form).PaintBox2MouseUp(mbLeft, 0, 50, 30);
         for (int cell = 0; cell < 12 && first + cell < edits.Count(); ++cell)
             if (form->PageBitmap(cell) != reference[edits.FrameMap[first + cell]])
                 wrong.push_back(QStringLiteral("%1: frame of cell %2").arg(move).arg(cell));
@@ -337,11 +338,11 @@ TEST_F(FrmMainPlayback, EveryPageMoveShowsTheFramesADecodeInOrderGivesInCellsThu
         form->GoToFrame(target);
         check(QStringLiteral("to %1").arg(target));
     }
-    form->NextPageExecute();
+    Command(*form, "NextPage");
     check(QStringLiteral("next page"));
-    form->PrevPageExecute();
+    Command(*form, "PrevPage");
     check(QStringLiteral("previous page"));
-    form->LastFrameExecute();
+    Command(*form, "LastFrame");
     check(QStringLiteral("last frame"));
     // Moves one after the other, none of them waiting for the page's full frames.
     for (int target : {0, 14, 28, 2, 30})
@@ -349,8 +350,8 @@ TEST_F(FrmMainPlayback, EveryPageMoveShowsTheFramesADecodeInOrderGivesInCellsThu
     check(QStringLiteral("quick moves"));
     // Frame edits reload the page: positions show other frames, one of them twice.
     form->GoToFrame(5);
-    form->DeleteFrameExecute();
-    form->InsertCopies(2);
+    Command(*form, "DeleteFrame");
+    InsertCopies(*form, 2);
     check(QStringLiteral("frame edits"));
     EXPECT_TRUE(wrong.empty()) << qPrintable(QStringList(wrong.begin(), wrong.end()).join(", "));
 }
@@ -364,7 +365,7 @@ TEST_F(FrmMainPlayback, CloseOpenAndTheWindowsEndWhileAPageIsFilledLeaveNothingO
         form->GoToFrame(20 + trial);
         Open(*form, Recording(40));
         form->GoToFrame(13);
-        form->Close1Click();
+        Command(*form, "FileClose1");
         EXPECT_EQ(OpenDescriptors(), before) << "trial " << trial;
         Open(*form, Moving());
         form->GoToFrame(30);

@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/widgets/MessageHandlerScope.h"
 #include "support/DesktopSession.h"
+#include "support/FrmMainReach.h"
 #include "support/XvfbServer.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+
+using namespace FrmMainReach;
 
 namespace {
 
@@ -31,7 +34,7 @@ protected:
     }
     // The view point on the screen, for xdotool.
     QString At(int x, int y) const {
-        const QPoint p = Form->PaintBox2->mapToGlobal(QPoint(x, y));
+        const QPoint p = Part<TPaintBox>(*Form, "PaintBox2")->mapToGlobal(QPoint(x, y));
         return QStringLiteral("%1 %2").arg(p.x()).arg(p.y());
     }
     const TDrawSteps& Steps() const { return Form->Edits().CurrentSteps(); }
@@ -53,7 +56,8 @@ protected:
         Form->setGeometry(0, 0, 1200, 900);
         Form->show();
         Form->activateWindow();
-        ASSERT_TRUE(WaitUntil([this] { return Form->isActiveWindow() && Form->PaintBox2->isVisible(); }));
+        ASSERT_TRUE(WaitUntil(
+            [this] { return Form->isActiveWindow() && Part<TPaintBox>(*Form, "PaintBox2")->isVisible(); }));
     }
     void TearDown() override { Form.reset(); }
 };
@@ -63,39 +67,41 @@ protected:
 TEST_F(FrameAnnotationX11, ARectangleAtTwiceTheSizeATextAndAStampAreSavedAtTheir100PercentPlaces) {
     Form->GoToFrame(2);
     const auto& zooms = PageGeometry::ZoomTable;
-    Form->ComboBox1->setCurrentIndex(
-        static_cast<int>(std::find(zooms.begin(), zooms.end(), 200) - zooms.begin()));
-    Form->ComboBox1Change();
-    ASSERT_TRUE(WaitUntil([this] { return Form->PaintBox2->width() == 640; }));
+    Part<QComboBox>(*Form, "ComboBox1")
+        ->setCurrentIndex(static_cast<int>(std::find(zooms.begin(), zooms.end(), 200) - zooms.begin()));
+    ZoomChosen(*Form);
+    ASSERT_TRUE(WaitUntil([this] { return Part<TPaintBox>(*Form, "PaintBox2")->width() == 640; }));
     QApplication::processEvents();
 
     ASSERT_TRUE(Xdotool("key ctrl+r"));
-    ASSERT_TRUE(WaitUntil([this] { return Form->GetTool() == 2; }));
+    ASSERT_TRUE(WaitUntil([this] { return View(*Form).GetTool() == 2; }));
     ASSERT_TRUE(Xdotool("mousemove " + At(101, 51) + " mousedown 1 mousemove " + At(120, 70) + " mousemove " +
                         At(141, 91) + " mouseup 1"));
-    ASSERT_TRUE(WaitUntil([this] { return Steps().Count() == 1 && !Form->Drawing; }));
+    ASSERT_TRUE(WaitUntil([this] { return Steps().Count() == 1 && !View(*Form).Dragging(); }));
     auto* shape = dynamic_cast<TEllipseRect*>(Steps().GetItem(0));
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(QPoint(shape->StartX, shape->StartY), QPoint(51, 26));
     EXPECT_EQ(QPoint(shape->EndX, shape->EndY), QPoint(71, 46));
 
     ASSERT_TRUE(Xdotool("key ctrl+z"));
-    ASSERT_TRUE(WaitUntil([this] { return Form->GetStepPos() == -1; }));
+    ASSERT_TRUE(WaitUntil([this] { return Form->Edits().StepPos == -1; }));
     ASSERT_TRUE(Xdotool("key shift+ctrl+z"));
-    ASSERT_TRUE(WaitUntil([this] { return Form->GetStepPos() == 0; }));
+    ASSERT_TRUE(WaitUntil([this] { return Form->Edits().StepPos == 0; }));
     // Redo with nothing to redo does nothing, not even an undo.
     ASSERT_TRUE(Xdotool("key shift+ctrl+z"));
     QApplication::processEvents();
-    EXPECT_EQ(Form->GetStepPos(), 0);
+    EXPECT_EQ(Form->Edits().StepPos, 0);
 
     ASSERT_TRUE(Xdotool("key ctrl+t"));
-    ASSERT_TRUE(WaitUntil([this] { return Form->GetTool() == 4; }));
+    ASSERT_TRUE(WaitUntil([this] { return View(*Form).GetTool() == 4; }));
     ASSERT_TRUE(Xdotool("mousemove " + At(40, 200) + " click 1"));
-    ASSERT_TRUE(WaitUntil([this] { return Form->TextEntryOpen() && Form->Edit3->hasFocus(); }));
+    ASSERT_TRUE(WaitUntil(
+        [this] { return View(*Form).TextEntryOpen() && Part<QLineEdit>(*Form, "Edit3")->hasFocus(); }));
     ASSERT_TRUE(Xdotool("type Hello"));
-    ASSERT_TRUE(WaitUntil([this] { return Form->Edit3->text() == QStringLiteral("Hello"); }));
+    ASSERT_TRUE(
+        WaitUntil([this] { return Part<QLineEdit>(*Form, "Edit3")->text() == QStringLiteral("Hello"); }));
     ASSERT_TRUE(Xdotool("key Return"));
-    ASSERT_TRUE(WaitUntil([this] { return !Form->TextEntryOpen(); }));
+    ASSERT_TRUE(WaitUntil([this] { return !View(*Form).TextEntryOpen(); }));
     ASSERT_EQ(Steps().Count(), 2);
     auto* text = dynamic_cast<TTextStep*>(Steps().GetItem(1));
     ASSERT_NE(text, nullptr);
@@ -104,13 +110,13 @@ TEST_F(FrameAnnotationX11, ARectangleAtTwiceTheSizeATextAndAStampAreSavedAtTheir
 
     // Shift+Ctrl+0 takes the stamp of slot 0; a click places it.
     ASSERT_TRUE(Xdotool("key shift+ctrl+0"));
-    ASSERT_TRUE(WaitUntil([this] { return Form->GetTool() == 5; }));
+    ASSERT_TRUE(WaitUntil([this] { return View(*Form).GetTool() == 5; }));
     ASSERT_TRUE(Xdotool("mousemove " + At(300, 300) + " click 1"));
-    ASSERT_TRUE(WaitUntil([this] { return Steps().Count() == 3 && !Form->Drawing; }));
+    ASSERT_TRUE(WaitUntil([this] { return Steps().Count() == 3 && !View(*Form).Dragging(); }));
     EXPECT_EQ(QPoint(Steps().GetItem(2)->StartX, Steps().GetItem(2)->StartY), QPoint(150, 150));
 
     // The frame at 100 % holds them all, at their 100 % places; the other frames hold nothing.
-    const QImage picture = Form->FramePicture();
+    const QImage picture = View(*Form).FramePicture();
     EXPECT_EQ(picture.size(), QSize(320, 240));
     EXPECT_EQ(picture.pixel(51, 30), qRgb(0, 0, 0)) << "the rectangle's left side";
     EXPECT_EQ(picture.pixel(153, 153), qRgb(0, 0, 255)) << "the stamp";
@@ -143,7 +149,7 @@ TEST_F(FrameAnnotationX11, ARectangleAtTwiceTheSizeATextAndAStampAreSavedAtTheir
         before.push_back(Form->PageBitmap(Form->GetPageSlot()).convertToFormat(QImage::Format_RGB32));
     }
     Form->GoToFrame(2);
-    Form->UpdateActions();
+    UpdateActions(*Form);
     Form->Action("FileSave1")->trigger();
     ASSERT_TRUE(WaitUntil([this] { return !Form->GetModified(); }));
     const QString file = Form->GetFileName();

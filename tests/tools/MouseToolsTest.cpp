@@ -61,8 +61,7 @@ public:
 class MouseTools : public ::testing::Test {
 protected:
     TTestView View;
-    bool Drawing = false;
-    TMouseTools Tools{View, Drawing};
+    TMouseTools Tools{View};
 
     void SetUp() override { View.View->Brush.Style = TBrushStyle::bsClear; }
     void Drag(int tool, TShiftState keys, std::initializer_list<QPoint> points) {
@@ -110,7 +109,7 @@ TEST_F(MouseTools, StepsStoreTheirPointsAt100PercentWhateverTheScale) {
     EXPECT_EQ(stroke->Points[1].X, 175);
     EXPECT_EQ(stroke->Points[1].Color, clRed);
     EXPECT_EQ(stroke->Points[1].Width, 5);
-    EXPECT_FALSE(Drawing);
+    EXPECT_FALSE(Tools.Dragging());
     EXPECT_EQ(View.Done.size(), 3u);
 }
 
@@ -189,7 +188,7 @@ TEST_F(MouseTools, EachToolMakesItsStepClassWithWhatThePressGivesIt) {
         Tools.PressStep(tool, 10, 10, stamp, true);
         Tools.Move(ssLeft, 50, 30);
         Tools.ReleaseStep(0, 50, 30);
-        EXPECT_FALSE(Drawing);
+        EXPECT_FALSE(Tools.Dragging());
         EXPECT_EQ(View.View->Pen, before);
         const std::unique_ptr<TDrawStep> want = expected[tool]();
         if (!want) {
@@ -222,7 +221,7 @@ TEST_F(MouseTools, SnappingWorksInViewPixelsAndRubberBandsLeaveNoTrace) {
 TEST_F(MouseTools, AStampThatCannotBeDrawnMakesNoStepAndEndsTheDrag) {
     const TPen before = View.View->Pen;
     EXPECT_ANY_THROW(Tools.PressStep(dtImageStamp, 20, 20, QStringLiteral("/nonexistent/gone.bmp"), true));
-    EXPECT_FALSE(Drawing);
+    EXPECT_FALSE(Tools.Dragging());
     EXPECT_TRUE(View.Steps.empty());
     EXPECT_EQ(Tools.Kind(), TMouseTools::TDragKind::None);
     EXPECT_EQ(View.View->Pen, before);
@@ -251,7 +250,7 @@ TEST_F(MouseTools, TheSelectionIsTheInsideOfItsFrameAndAClickSelectsNothing) {
         Tools.Move(ssLeft, c[1].x(), c[1].y());
         // The release point plays no part: the frame ends where the last move was.
         const QImage picture = Tools.ReleaseSelection();
-        EXPECT_FALSE(Drawing);
+        EXPECT_FALSE(Tools.Dragging());
         ASSERT_EQ(picture.size(), QSize(98, 48));
         EXPECT_TRUE(picture == shown.copy(11, 11, 98, 48));
         EXPECT_TRUE(View.Picture == shown);

@@ -1,7 +1,8 @@
 // The drawing settings of the frame annotations (colour, width, font, highlighter, stamps), written to
 // the settings file as they change, and the per-position undo and redo.
-#include "FrmMain.h"
+#include "FrameView.h"
 
+#include "EditList.h"
 #include "OptionsDlg.h"
 #include "PaintBox.h"
 #include "dialogs/PenWidth.h"
@@ -31,11 +32,11 @@
 using FramorySettings::Section;
 namespace Keys = FramorySettings::Keys;
 
-void TFrmMain::CreateAnnotationSettingsActions() {
+void TFrameView::CreateAnnotationSettingsActions() {
     auto action = [this](const char* name, const char* caption, const char* shortCut, int icon,
                          std::function<void()> handler) {
         QAction* a =
-            NewAction(QString::fromLatin1(name), QString::fromLatin1(caption), {}, std::move(handler));
+            Owner.NewAction(QString::fromLatin1(name), QString::fromLatin1(caption), {}, std::move(handler));
         if (*shortCut) SetActionShortCut(a, TextToShortCut(QString::fromLatin1(shortCut)));
         if (icon >= 0) a->setIcon(ImageList3[icon]);
         return a;
@@ -48,20 +49,17 @@ void TFrmMain::CreateAnnotationSettingsActions() {
     action("Undo", "&Undo", "Ctrl+Z", ToolIcons::Undo, [this] { UndoExecute(); });
     action("Redo", "Re&do", "Shift+Ctrl+Z", ToolIcons::Redo, [this] { RedoExecute(); });
     action("Textstyle1", "Fo&nt...", "", ToolIcons::Font, [this] { Textstyle1Click(); });
-    NewAction(QStringLiteral("Options1"), QStringLiteral("&Options..."), {}, [this] { Options1Click(); });
-    NewAction(QStringLiteral("Drawingoptions1"), QStringLiteral("Drawing options..."), {},
-              [this] { Options1Click(); });
-    // Set apart from the frame edits that stand before them.
-    if (!EditMenu->isEmpty() && !EditMenu->actions().last()->isSeparator()) EditMenu->addSeparator();
-    EditMenu->addAction(Action(QStringLiteral("Drawingoptions1")));
-    EditMenu->menuAction()->setVisible(true);
+    Owner.NewAction(QStringLiteral("Options1"), QStringLiteral("&Options..."), {},
+                    [this] { Options1Click(); });
+    Owner.NewAction(QStringLiteral("Drawingoptions1"), QStringLiteral("Drawing options..."), {},
+                    [this] { Options1Click(); });
     // The editor's dialogs live as long as the window.
-    WidthDlg = new TWidthDlg(this);
-    OptionsDlg = new TOptionsDlg(SettingsFile, ProgramDir, this);
+    WidthDlg = new TWidthDlg(Window);
+    OptionsDlg = new TOptionsDlg(SettingsFile, ProgramDir, Window);
     UpdateColorIcon(DrawColor);
 }
 
-void TFrmMain::UpdateAnnotationActions() {
+void TFrameView::UpdateAnnotationActions() {
     const bool current = FileOpen() && Edit.HasCurrent();
     // A disabled command's shortcut does nothing: the keys reach no other command.
     Action(QStringLiteral("Undo"))->setEnabled(current && Edit.StepPos >= 0);
@@ -70,28 +68,45 @@ void TFrmMain::UpdateAnnotationActions() {
         if (QAction* a = Action(QString::fromLatin1(name))) a->setEnabled(current);
 }
 
-void TFrmMain::FocusAfterDialog() {
+void TFrameView::ReadSettings() {
+    const TIniFile ini(SettingsFile);
+    // A colour text that does not read must not cost the rest of the settings or the file named on
+    // the command line: the default colour is taken instead.
+    SetDrawColor(FramorySettings::ReadDrawColor(ini));
+    TextToFont(Keys::Font.Read(ini, Section), TextFont);
+    ViewFont = TextFont;
+    DrawWidth = Keys::DrawWidth.Read(ini, Section);
+    LoadStamps();
+}
+
+void TFrameView::FocusAfterDialog() {
     if (TextEntryOpen())
         Edit3->setFocus();
     else
-        setFocus();
+        Window->setFocus();
 }
 
 // --- Colour, width, font, highlighter ---
 
-void TFrmMain::UpdateColorIcon(TColor color) {
+void TFrameView::SetDrawColor(TColor color) {
+    DrawColor = color;
+    ViewCanvasPen.Color = color;
+    UpdateColorIcon(color);
+}
+
+void TFrameView::UpdateColorIcon(TColor color) {
     if (ImageList3.size() <= ToolIcons::ColorSwatch) return;
     ImageList3[ToolIcons::ColorSwatch] = ToolIcons::ColorSwatchIcon(color);
     if (QAction* a = Action(QStringLiteral("Color"))) a->setIcon(ImageList3[ToolIcons::ColorSwatch]);
 }
 
-void TFrmMain::ColorExecute() {
+void TFrameView::ColorExecute() {
     // The view pen stays as it is while a drag draws with it.
-    if (Drawing) return;
+    if (Dragging()) return;
     ColorDialog1.Color = DrawColor;
-    activateWindow();
-    const bool ok = AnnotationSeams.RunColorDialog ? AnnotationSeams.RunColorDialog(ColorDialog1, this)
-                                                   : ColorDialog1.Execute(this);
+    Window->activateWindow();
+    const bool ok = AnnotationSeams.RunColorDialog ? AnnotationSeams.RunColorDialog(ColorDialog1, Window)
+                                                   : ColorDialog1.Execute(Window);
     if (ok) {
         SetDrawColor(ColorDialog1.Color);
         TIniFile ini(SettingsFile);
@@ -100,12 +115,12 @@ void TFrmMain::ColorExecute() {
     FocusAfterDialog();
 }
 
-void TFrmMain::PenWidthExecute() {
-    if (Drawing) return;
+void TFrameView::PenWidthExecute() {
+    if (Dragging()) return;
     WidthDlg->Edit1->setText(QString::number(DrawWidth));
     WidthDlg->UpDown1->SetPosition(DrawWidth);
     const int result = AnnotationSeams.RunWidthDialog ? AnnotationSeams.RunWidthDialog(*WidthDlg)
-                                                      : ExecModalOver(WidthDlg, this);
+                                                      : ExecModalOver(WidthDlg, Window);
     if (result == mrOk) {
         DrawWidth = WidthDlg->UpDown1->Position();
         ViewCanvasPen.Width = MulDiv(DrawWidth, ZoomPercent, 100);
@@ -115,13 +130,13 @@ void TFrmMain::PenWidthExecute() {
     FocusAfterDialog();
 }
 
-void TFrmMain::Textstyle1Click() {
-    if (Drawing) return;
+void TFrameView::Textstyle1Click() {
+    if (Dragging()) return;
     TFontDialog dialog;
     dialog.Font = TextFont;
-    activateWindow();
-    const bool ok =
-        AnnotationSeams.RunFontDialog ? AnnotationSeams.RunFontDialog(dialog, this) : dialog.Execute(this);
+    Window->activateWindow();
+    const bool ok = AnnotationSeams.RunFontDialog ? AnnotationSeams.RunFontDialog(dialog, Window)
+                                                  : dialog.Execute(Window);
     if (ok) {
         TFont font = dialog.Font;
         HoldFontSize(font, dialog.MinFontSize, dialog.MaxFontSize);
@@ -135,19 +150,19 @@ void TFrmMain::Textstyle1Click() {
     FocusAfterDialog();
 }
 
-bool TFrmMain::GetHighlighter() const {
+bool TFrameView::GetHighlighter() const {
     const QAction* a = Action(QStringLiteral("Highlighter"));
     return a && a->isChecked();
 }
 
-void TFrmMain::HighlighterExecute() {
+void TFrameView::HighlighterExecute() {
     // The highlighter combines the pen colour with what lies below by a bitwise AND.
     ViewCanvasPen.Mode = GetHighlighter() ? pmMask : pmCopy;
 }
 
-void TFrmMain::Options1Click() {
+void TFrameView::Options1Click() {
     const int result = AnnotationSeams.RunOptionsDialog ? AnnotationSeams.RunOptionsDialog(*OptionsDlg)
-                                                        : ExecModalOver(OptionsDlg, this);
+                                                        : ExecModalOver(OptionsDlg, Window);
     if (result != mrOk) return;
     // The dialog has written its settings already: only what the window shows is taken over.
     DrawWidth = OptionsDlg->UpDown1->Position();
@@ -159,16 +174,16 @@ void TFrmMain::Options1Click() {
 
 // --- Undo and redo ---
 
-void TFrmMain::UndoExecute() {
+void TFrameView::UndoExecute() {
     EndTextEntry();
-    if (Drawing || !FileOpen() || !Edit.HasCurrent() || Edit.StepPos < 0) return;
+    if (Dragging() || !FileOpen() || !Edit.HasCurrent() || Edit.StepPos < 0) return;
     --Edit.StepPos;
     PaintBox2->update();
 }
 
-void TFrmMain::RedoExecute() {
+void TFrameView::RedoExecute() {
     EndTextEntry();
-    if (Drawing || !FileOpen() || !Edit.HasCurrent()) return;
+    if (Dragging() || !FileOpen() || !Edit.HasCurrent()) return;
     if (Edit.StepPos >= Edit.CurrentSteps().Count() - 1) return;
     ++Edit.StepPos;
     PaintBox2->update();
@@ -176,7 +191,7 @@ void TFrmMain::RedoExecute() {
 
 // --- Stamps ---
 
-void TFrmMain::LoadStamps() {
+void TFrameView::LoadStamps() {
     if (!Images1) return;
     const TIniFile ini(SettingsFile);
     const bool atStart = !StampsLoaded;

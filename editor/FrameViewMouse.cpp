@@ -1,7 +1,8 @@
 // Drawing on the frame view with the shared mouse tools: the view as their host, the mouse handlers,
 // the tool and stamp choice, and the text entry.
-#include "FrmMain.h"
+#include "FrameView.h"
 
+#include "EditList.h"
 #include "PaintBox.h"
 #include "cursors/CursorTable.h"
 #include "model/DrawSteps.h"
@@ -27,78 +28,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <ranges>
-
-// The frame view as the mouse tools' host. The view renders only what it shows; for a drag the
-// visible part is rendered once into a surface that the tools draw upon, and the view paints from
-// it until the drag ends. Steps go into the current position's list just after the step position.
-class TFrameToolHost : public TToolHost {
-public:
-    explicit TFrameToolHost(TFrmMain& form) : Form(form) {}
-
-    void Begin() {
-        QRect visible = Form.PaintBox2->visibleRegion().boundingRect();
-        if (visible.isEmpty()) visible = QRect(QPoint(0, 0), Form.PaintBox2->size());
-        Origin = visible.topLeft();
-        Surface = Form.RenderView(visible);
-        SurfaceCanvas = std::make_unique<Canvas>(Surface);
-        SurfaceCanvas->Pen = Form.ViewCanvasPen;
-        SurfaceCanvas->Brush.Style = TBrushStyle::bsClear;
-        SurfaceCanvas->Font = Form.ViewFont;
-    }
-    void End() {
-        SurfaceCanvas.reset();
-        Surface = QImage();
-    }
-    bool Live() const { return SurfaceCanvas != nullptr; }
-    QPoint ViewOrigin() const { return Origin; }
-    const QImage& Picture() const { return Surface; }
-
-    Canvas& ToolCanvas() override { return *SurfaceCanvas; }
-    void ShowArea(const QRect& area) override {
-        if (area.isNull())
-            Form.PaintBox2->update();
-        else
-            Form.PaintBox2->update(area.translated(Origin));
-    }
-    int ToolScale() const override { return Form.ZoomPercent; }
-    QPoint ToolOrigin() const override { return Origin; }
-    void DrawStep(const TDrawStep& step, Canvas& canvas) override {
-        step.DrawScaled(canvas, TStepScaling(Form.ZoomPercent, Origin));
-    }
-    TToolPen StepPen() const override { return {Form.DrawColor, Form.DrawWidth}; }
-    TDrawStep* AddStep(std::unique_ptr<TDrawStep> step) override {
-        TEditList& edit = Form.Edit;
-        TDrawSteps& steps = edit.CurrentSteps();
-        // In front of the undone steps, which stay behind it for redo.
-        const int at = edit.StepPos + 1;
-        TDrawStep* added = step.get();
-        if (steps.Count() == at)
-            steps.Add(std::move(step));
-        else
-            steps.Insert(at, std::move(step));
-        edit.StepPos = at;
-        Form.Modified = true;
-        Form.DrawingStep = added;
-        return added;
-    }
-    void OpenTextEntry(TTextStep* step) override { Form.OpenFrameTextEntry(step); }
-    void StepDone(TDrawStep*) override { Form.FrameStepDone(); }
-    void EndTextEntry() override { Form.EndTextEntry(); }
-    void UndoTextStep() override {
-        Form.UndoExecute();
-        Form.PaintBox2->update();
-    }
-    void ClickAt(int x, int y) override {
-        Form.PaintBox2MouseDown(mbLeft, ssLeft, x, y);
-        Form.PaintBox2MouseUp(mbLeft, ssLeft, x, y);
-    }
-
-private:
-    TFrmMain& Form;
-    QImage Surface;
-    std::unique_ptr<Canvas> SurfaceCanvas;
-    QPoint Origin;
-};
 
 namespace {
 
@@ -149,12 +78,63 @@ private:
 
 } // namespace
 
+// --- The tools' host ---
+
+void TFrameView::BeginSurface() {
+    QRect visible = PaintBox2->visibleRegion().boundingRect();
+    if (visible.isEmpty()) visible = QRect(QPoint(0, 0), PaintBox2->size());
+    SurfaceOrigin = visible.topLeft();
+    Surface = RenderView(visible);
+    SurfaceCanvas = std::make_unique<Canvas>(Surface);
+    SurfaceCanvas->Pen = ViewCanvasPen;
+    SurfaceCanvas->Brush.Style = TBrushStyle::bsClear;
+    SurfaceCanvas->Font = ViewFont;
+}
+
+void TFrameView::EndSurface() {
+    SurfaceCanvas.reset();
+    Surface = QImage();
+}
+
+void TFrameView::ShowArea(const QRect& area) {
+    if (area.isNull())
+        PaintBox2->update();
+    else
+        PaintBox2->update(area.translated(SurfaceOrigin));
+}
+
+void TFrameView::DrawStep(const TDrawStep& step, Canvas& canvas) {
+    step.DrawScaled(canvas, TStepScaling(ZoomPercent, SurfaceOrigin));
+}
+
+TDrawStep* TFrameView::AddStep(std::unique_ptr<TDrawStep> step) {
+    TDrawSteps& steps = Edit.CurrentSteps();
+    // In front of the undone steps, which stay behind it for redo.
+    const int at = Edit.StepPos + 1;
+    TDrawStep* added = step.get();
+    if (steps.Count() == at)
+        steps.Add(std::move(step));
+    else
+        steps.Insert(at, std::move(step));
+    Edit.StepPos = at;
+    Owner.SetModified();
+    return added;
+}
+
+void TFrameView::UndoTextStep() {
+    UndoExecute();
+    PaintBox2->update();
+}
+
+void TFrameView::ClickAt(int x, int y) {
+    PaintBox2MouseDown(mbLeft, ssLeft, x, y);
+    PaintBox2MouseUp(mbLeft, ssLeft, x, y);
+}
+
 // --- Components ---
 
-void TFrmMain::CreateAnnotationComponents() {
+void TFrameView::CreateComponents() {
     ImageList3 = ToolIcons::ImageList();
-    ToolHost = std::make_shared<TFrameToolHost>(*this);
-    FrameTools = std::make_unique<TMouseTools>(*ToolHost, Drawing);
     TextCanvasOwned = std::make_unique<Canvas>(TextCanvasImage);
 
     auto* edit = new TTextEntryEdit(PaintBox2);
@@ -178,7 +158,7 @@ void TFrmMain::CreateAnnotationComponents() {
             return event->button() == Qt::LeftButton;
         case QEvent::MouseMove:
             RunCommand([&] { PaintBox2MouseMove(shift, at.x(), at.y()); });
-            return Drawing;
+            return Dragging();
         default:
             RunCommand([&] { PaintBox2MouseUp(MouseButtonOf(event->button()), shift, at.x(), at.y()); });
             RunCommand([this] { UpdateActions(); });
@@ -192,8 +172,8 @@ void TFrmMain::CreateAnnotationComponents() {
     for (const TDrawToolRow& t : FramoryTools()) {
         if (!t.Name) continue;
         const QString name = QString::fromLatin1(t.Name);
-        QAction* action = NewAction(name, QString::fromLatin1(t.Caption), {},
-                                    [this, name] { DrawToolExecute(Action(name)); });
+        QAction* action = Owner.NewAction(name, QString::fromLatin1(t.Caption), {},
+                                          [this, name] { DrawToolExecute(Action(name)); });
         SetTag(action, t.Tool + 1);
         action->setCheckable(true);
         action->setIcon(ImageList3[t.Plain]);
@@ -202,7 +182,7 @@ void TFrmMain::CreateAnnotationComponents() {
     Action(QStringLiteral("FreeHand"))->setChecked(true);
     Action(QStringLiteral("FreeHand"))->setIcon(ImageList3[DrawTools[dtFreeHand].Chosen]);
 
-    PopupMenu2 = new QMenu(this);
+    PopupMenu2 = new QMenu(Window);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     FillTextEntryMenu(PopupMenu2, Edit3,
                       {[this] { Textstyle1Click(); }, [this] { End1Click(); }, [this] { Cancel1Click(); },
@@ -218,13 +198,13 @@ void TFrmMain::CreateAnnotationComponents() {
     connect(Edit3, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu2->popup(Edit3->mapToGlobal(pos)); });
 
-    Images1 = new QMenu(QStringLiteral("&Images"), this);
+    Images1 = new QMenu(QStringLiteral("&Images"), Window);
     Images1->setObjectName(QStringLiteral("Images1"));
     Images1->menuAction()->setObjectName(QStringLiteral("Images1Item"));
     Images1->menuAction()->setIcon(ImageList3[DrawTools[dtImageStamp].Plain]);
     Images1->menuAction()->setCheckable(true);
     // The stamps' shortcuts work wherever the keyboard is in the window, not only over the view.
-    addAction(Images1->menuAction());
+    Window->addAction(Images1->menuAction());
 
     CreateAnnotationSettingsActions();
     CreateFrameExportActions();
@@ -233,13 +213,14 @@ void TFrmMain::CreateAnnotationComponents() {
     // sees the key before its controls.
     qApp->installEventFilter(new TWindowKeys(this, [this](QObject* receiver, QKeyEvent* key) {
         auto* widget = qobject_cast<QWidget*>(receiver);
-        if (!SavePartial || !widget || widget->window() != this || key->key() != Qt::Key_Escape) return false;
+        if (!SavePartial || !widget || widget->window() != Window || key->key() != Qt::Key_Escape)
+            return false;
         RunCommand([this] { FormKeyDown(VKey::Esc); });
         return true;
     }));
 }
 
-void TFrmMain::CreatePopupMenu1Items() {
+void TFrameView::CreatePopupMenu1Items() {
     auto add = [this](const char* name) { PopupMenu1->addAction(Action(QString::fromLatin1(name))); };
     // A menu item that shows an action under a caption of its own.
     auto show = [this](const char* name, const char* caption) {
@@ -277,23 +258,23 @@ void TFrmMain::CreatePopupMenu1Items() {
 
 // --- Paint ---
 
-void TFrmMain::FramePaint(QPaintEvent* event) {
-    if (!ToolHost || !ToolHost->Live()) {
+void TFrameView::FramePaint(QPaintEvent* event) {
+    if (!SurfaceLive()) {
         PaintBox2Paint(event);
         return;
     }
     // While a drag draws on the rendered surface, the view shows the surface, rubber bands and all.
     QPainter p(PaintBox2);
     const QRect area = event->rect();
-    const QRect surface(ToolHost->ViewOrigin(), ToolHost->Picture().size());
-    p.drawImage(ToolHost->ViewOrigin(), ToolHost->Picture());
+    const QRect surface(SurfaceOrigin, Surface.size());
+    p.drawImage(SurfaceOrigin, Surface);
     for (const QRect& rest : QRegion(area).subtracted(surface))
         p.drawImage(rest.topLeft(), RenderView(rest));
 }
 
 // --- Mouse ---
 
-void TFrmMain::PaintBox2MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+void TFrameView::PaintBox2MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     (void)shift;
     if (!FileOpen() || !Edit.HasCurrent()) return;
     if (TextEntryOpen()) {
@@ -301,16 +282,16 @@ void TFrmMain::PaintBox2MouseDown(TMouseButton button, TShiftState shift, int x,
         return;
     }
     if (Busy || button != mbLeft) return;
-    if (Drawing) {
+    if (Dragging()) {
         // The release of the last drag never came (something took the mouse meanwhile): it ends
         // where it was last seen, so that its step is not left half made.
-        const QPoint last = ToolHost->ViewOrigin() + QPoint(FrameTools->LastX(), FrameTools->LastY());
+        const QPoint last = SurfaceOrigin + QPoint(FrameTools->LastX(), FrameTools->LastY());
         PaintBox2MouseUp(mbLeft, 0, last.x(), last.y());
         if (TextEntryOpen()) return;
     }
     ViewBrushStyle = TBrushStyle::bsClear;
-    ToolHost->Begin();
-    const QPoint at = QPoint(x, y) - ToolHost->ViewOrigin();
+    BeginSurface();
+    const QPoint at = QPoint(x, y) - SurfaceOrigin;
     if (SavePartial) {
         FrameTools->PressSelection(at.x(), at.y());
         return;
@@ -320,21 +301,21 @@ void TFrmMain::PaintBox2MouseDown(TMouseButton button, TShiftState shift, int x,
     } catch (...) {
         // A stamp that cannot be drawn made no step and ended its drag: nothing is left held.
         EndFrameDrag();
-        ShowException(std::current_exception(), this);
+        ShowException(std::current_exception(), Window);
         return;
     }
-    if (!Drawing) EndFrameDrag();
+    if (!Dragging()) EndFrameDrag();
 }
 
-void TFrmMain::PaintBox2MouseMove(TShiftState shift, int x, int y) {
-    if (Busy || !Drawing || !ToolHost->Live()) return;
-    const QPoint at = QPoint(x, y) - ToolHost->ViewOrigin();
+void TFrameView::PaintBox2MouseMove(TShiftState shift, int x, int y) {
+    if (Busy || !Dragging() || !SurfaceLive()) return;
+    const QPoint at = QPoint(x, y) - SurfaceOrigin;
     FrameTools->Move(shift, at.x(), at.y());
 }
 
-void TFrmMain::PaintBox2MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    if (Busy || !Drawing || button != mbLeft || TextEntryOpen()) return;
-    if (!ToolHost->Live()) {
+void TFrameView::PaintBox2MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (Busy || !Dragging() || button != mbLeft || TextEntryOpen()) return;
+    if (!SurfaceLive()) {
         FrameTools->EndDrag();
         return;
     }
@@ -342,33 +323,31 @@ void TFrmMain::PaintBox2MouseUp(TMouseButton button, TShiftState shift, int x, i
         SelectionUp();
         return;
     }
-    const QPoint at = QPoint(x, y) - ToolHost->ViewOrigin();
+    const QPoint at = QPoint(x, y) - SurfaceOrigin;
     FrameTools->ReleaseStep(shift, at.x(), at.y());
-    if (!Drawing) EndFrameDrag();
+    if (!Dragging()) EndFrameDrag();
 }
 
-void TFrmMain::FrameStepDone() {
-    DrawingStep = nullptr;
-    Modified = true;
+void TFrameView::FrameStepDone() {
+    Owner.SetModified();
 }
 
-void TFrmMain::EndFrameDrag() {
-    if (Drawing) FrameTools->EndDrag();
-    DrawingStep = nullptr;
+void TFrameView::EndFrameDrag() {
+    if (Dragging()) FrameTools->EndDrag();
     // The next paint draws the steps from their stored values.
-    ToolHost->End();
+    EndSurface();
     PaintBox2->update();
 }
 
 // --- Tools and stamps ---
 
-void TFrmMain::DrawToolExecute(QAction* action) {
+void TFrameView::DrawToolExecute(QAction* action) {
     if (!action) return;
     const int tag = Tag(action);
     // The click has toggled the action's tick; the tool decides it.
     action->setChecked(tag - 1 == Tool);
     EndTextEntry();
-    if (Drawing) return;
+    if (Dragging()) return;
     if (tag - 1 == Tool) return;
     UncheckTools();
     action->setChecked(true);
@@ -377,15 +356,15 @@ void TFrmMain::DrawToolExecute(QAction* action) {
     if (!SavePartial) TCursorTable::Screen().Show(PaintBox2, tag);
 }
 
-void TFrmMain::UncheckTools() {
+void TFrameView::UncheckTools() {
     ToolChoice::UncheckTools([this](const QString& name) { return Action(name); }, Images1, ImageList3);
 }
 
-void TFrmMain::UncheckStamps() {
+void TFrameView::UncheckStamps() {
     ToolChoice::UncheckStamps(Images1);
 }
 
-void TFrmMain::Images1Click(QAction* item) {
+void TFrameView::Images1Click(QAction* item) {
     EndTextEntry();
     const ToolChoice::TStamp stamp =
         ToolChoice::ChooseStamp(Images1, item, Tool == dtImageStamp, [this] { UncheckTools(); });
@@ -397,7 +376,7 @@ void TFrmMain::Images1Click(QAction* item) {
 
 // --- Text entry ---
 
-Canvas& TFrmMain::TextCanvas() {
+Canvas& TFrameView::TextCanvas() {
     // The text font at the zoom, as the view draws the step.
     TFont font = TextFont;
     font.Size = MulDiv(font.Size, ZoomPercent, 100);
@@ -405,15 +384,15 @@ Canvas& TFrmMain::TextCanvas() {
     return *TextCanvasOwned;
 }
 
-bool TFrmMain::TextEntryOpen() const {
+bool TFrameView::TextEntryOpen() const {
     return Entry && Entry->IsOpen();
 }
 
-QRect TFrmMain::EditBounds() const {
+QRect TFrameView::EditBounds() const {
     return Entry ? Entry->Box() : QRect();
 }
 
-void TFrmMain::OpenFrameTextEntry(TTextStep* step) {
+void TFrameView::OpenFrameTextEntry(TTextStep* step) {
     Canvas& canvas = TextCanvas();
     ViewFont = canvas.Font;
     const QPoint at(MulDiv(step->StartX, ZoomPercent, 100), MulDiv(step->StartY, ZoomPercent, 100));
@@ -422,26 +401,26 @@ void TFrmMain::OpenFrameTextEntry(TTextStep* step) {
     step->Font = TextFont;
 }
 
-void TFrmMain::Edit3Change() {
+void TFrameView::Edit3Change() {
     Entry->TextChanged(TextCanvas());
 }
 
-void TFrmMain::EndTextEntry() {
+void TFrameView::EndTextEntry() {
     if (!TextEntryOpen()) return;
-    if (isVisible()) setFocus(Qt::OtherFocusReason);
+    if (Window->isVisible()) Window->setFocus(Qt::OtherFocusReason);
     Entry->Close();
     TShortCutDispatcher::SetPopupMenu(PaintBox2, FileOpen() ? PopupMenu1 : nullptr);
     PaintBox2->update();
 }
 
-void TFrmMain::End1Click() {
+void TFrameView::End1Click() {
     EndTextEntry();
 }
 
-void TFrmMain::Cancel1Click() {
-    Entry->Cancel(*ToolHost);
+void TFrameView::Cancel1Click() {
+    Entry->Cancel(*this);
 }
 
-void TFrmMain::Newline1Click() {
-    Entry->NewLine(*ToolHost);
+void TFrameView::Newline1Click() {
+    Entry->NewLine(*this);
 }
