@@ -5,8 +5,8 @@
 #include <QString>
 #include <memory>
 
-// The drawing tools that have a pointer of their own, "CURSOR1" to "CURSOR6": those whose row in the
-// tool table carries a pointer sign.
+// The pointer numbers of the drawing tools, "CURSOR1" to "CURSOR6": the tool number + 1 of those whose
+// row in the tool table carries a pointer sign, which gets a pointer; the others none.
 extern const int ToolCursorCount;
 
 // The pointers compiled into Framory by resource name, "CURSOR1" to "CURSOR6" (any letter case): the

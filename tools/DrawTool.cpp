@@ -63,23 +63,13 @@ constexpr bool EveryToolWithImagesHasItsPicture() {
 }
 static_assert(EveryToolWithImagesHasItsPicture(), "a tool's images need its picture");
 
-constexpr int CountToolPointers() {
-    int count = 0;
-    while (count < DrawToolCount && DrawTools[count].PointerSign)
-        ++count;
-    return count;
-}
-constexpr bool PointersRunWithoutAGap() {
-    for (int t = CountToolPointers(); t < DrawToolCount; ++t)
-        if (DrawTools[t].PointerSign) return false;
-    return true;
-}
-static_assert(PointersRunWithoutAGap(), "the tools with pointers come before those without");
-
 } // namespace
 
 int ToolPointerCount() {
-    return CountToolPointers();
+    int count = 0;
+    for (const TDrawToolRow& t : DrawTools)
+        if (t.PointerSign) count = t.Tool + 1;
+    return count;
 }
 
 const TDrawToolRow* DrawToolRow(int tool) {

@@ -42,8 +42,7 @@ struct TDrawToolRow {
     // What those images show, on a pressed face in the chosen one; null for a tool without images.
     void (*Picture)(QPainter& p);
     // The sign beside the arrow's tip of the tool's pointer in Framory, pointer number tool + 1; null
-    // for a tool without a pointer. The tools with pointers come first, so that the numbers run
-    // without a gap from 1.
+    // for a tool without a pointer.
     void (*PointerSign)(QPainter& p, const QRect& inner);
     // A new object for one drag of the tool, which makes its step; null for a drag the window carries
     // out itself (layer shifting).
@@ -55,7 +54,8 @@ struct TDrawToolRow {
 // The rows in tool order: DrawTools[t].Tool == t.
 extern const TDrawToolRow DrawTools[DrawToolCount];
 
-// How many tools have a pointer of their own: pointer numbers 1 to this.
+// The highest pointer number of a tool: Framory's tool pointers are numbers 1 to this, a number
+// whose tool has no pointer left empty.
 int ToolPointerCount();
 // The row of a tool number; null for a number that is no tool.
 const TDrawToolRow* DrawToolRow(int tool);
