@@ -5,8 +5,9 @@
 #include <QString>
 #include <memory>
 
-// The drawing tools that have a pointer of their own, "CURSOR1" to "CURSOR6".
-inline constexpr int ToolCursorCount = 6;
+// The pointer numbers of the drawing tools, "CURSOR1" to "CURSOR6": the tool number + 1 of those whose
+// row in the tool table carries a pointer sign, which gets a pointer; the others none.
+extern const int ToolCursorCount;
 
 // The pointers compiled into Framory by resource name, "CURSOR1" to "CURSOR6" (any letter case): the
 // frame view's pointer for each drawing tool, the arrow with the tool's sign beside its tip (1

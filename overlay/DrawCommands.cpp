@@ -16,6 +16,7 @@
 #include "platform/widgets/UpDownEdit.h"
 #include "platform/x11/ShortCut.h"
 #include "settings/TavelinSettings.h"
+#include "tools/DrawTool.h"
 #include "tools/ToolChoice.h"
 #include "tools/ToolIcons.h"
 
@@ -184,21 +185,6 @@ void TDrawFrm::FormKeyDown(uint8_t key, TShiftState shift) {
         else
             Close1Click();
         return;
-    case 'F':
-        DrawToolExecute(Action(QStringLiteral("FreeHand")));
-        return;
-    case 'L':
-        DrawToolExecute(Action(QStringLiteral("Line")));
-        return;
-    case 'R':
-        DrawToolExecute(Action(QStringLiteral("Rectangle")));
-        return;
-    case 'E':
-        DrawToolExecute(Action(QStringLiteral("Ellipse")));
-        return;
-    case 'T':
-        DrawToolExecute(Action(QStringLiteral("Text")));
-        return;
     case 'H': {
         if (Drawing()) return;
         QAction* highlighter = Action(QStringLiteral("Highlighter"));
@@ -211,6 +197,10 @@ void TDrawFrm::FormKeyDown(uint8_t key, TShiftState shift) {
         return;
     default:
         break;
+    }
+    if (const TDrawToolRow* tool = DrawToolOfKey(key)) {
+        DrawToolExecute(Action(QString::fromLatin1(tool->Name)));
+        return;
     }
     if (key >= '1' && key <= '5') CurrLayerClick(ALayerAction(key - '0'));
     (void)shift;

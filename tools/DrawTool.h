@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+class QPainter;
+class QRect;
 class TStepTool;
 
 // The drawing tools, by the number the windows keep as their current tool. The numbers are fixed: the
@@ -30,10 +32,18 @@ struct TDrawToolRow {
     const char* Name;
     const char* Caption;
     const char* ShortCut;
+    // The letter key that chooses the tool in the tray program's drawing window, whatever the modifier
+    // keys; 0 for none. Only a tool with an action has one.
+    char Key;
     // The images (ToolIcons indexes) of the tool's command while another tool is chosen and while it
     // is chosen; -1 for none.
     int Plain;
     int Chosen;
+    // What those images show, on a pressed face in the chosen one; null for a tool without images.
+    void (*Picture)(QPainter& p);
+    // The sign beside the arrow's tip of the tool's pointer in Framory, pointer number tool + 1; null
+    // for a tool without a pointer.
+    void (*PointerSign)(QPainter& p, const QRect& inner);
     // A new object for one drag of the tool, which makes its step; null for a drag the window carries
     // out itself (layer shifting).
     std::unique_ptr<TStepTool> (*MakeStepTool)();
@@ -44,5 +54,12 @@ struct TDrawToolRow {
 // The rows in tool order: DrawTools[t].Tool == t.
 extern const TDrawToolRow DrawTools[DrawToolCount];
 
+// The highest pointer number of a tool: Framory's tool pointers are numbers 1 to this, a number
+// whose tool has no pointer left empty.
+int ToolPointerCount();
 // The row of a tool number; null for a number that is no tool.
 const TDrawToolRow* DrawToolRow(int tool);
+// The row of the tool an image (ToolIcons index) belongs to, plain or chosen; null for another image.
+const TDrawToolRow* DrawToolOfImage(int index);
+// The row of the tool a plain key chooses; null for a key that chooses none.
+const TDrawToolRow* DrawToolOfKey(int key);

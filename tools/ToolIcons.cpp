@@ -1,5 +1,7 @@
 #include "tools/ToolIcons.h"
 
+#include "tools/DrawTool.h"
+
 #include "platform/canvas/Canvas.h"
 #include "platform/widgets/IconPainting.h"
 
@@ -21,6 +23,70 @@ void DrawChosenFace(QPainter& p) {
     p.setBrush(ChosenFace);
     p.drawRect(0, 0, IconSize - 1, IconSize - 1);
 }
+
+void DrawLetter(QPainter& p, const QString& letters, bool bold, int pixelSize) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(Accent);
+    p.drawText(QRect(0, 0, IconSize, IconSize), Qt::AlignCenter, letters);
+}
+
+void DrawPenWidth(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Ink);
+    p.drawRect(2, 3, 12, 1);
+    p.drawRect(2, 6, 12, 2);
+    p.drawRect(2, 10, 12, 4);
+}
+
+void DrawSwatch(QPainter& p) {
+    p.setPen(Ink);
+    p.setBrush(Ink);
+    p.drawRect(2, 2, IconSize - 5, IconSize - 5);
+}
+
+void DrawArrow(QPainter& p, bool forward) {
+    // A half circle with an arrow head: forward for redo, back for undo.
+    p.save();
+    if (!forward) {
+        p.translate(IconSize, 0);
+        p.scale(-1, 1);
+    }
+    p.setPen(QPen(Accent, 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(2.5, 4, 10, 9), 180 * 16, -180 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Accent);
+    p.drawPolygon(QPolygonF({QPointF(9.5, 8.5), QPointF(15.5, 8.5), QPointF(12.5, 12.5)}));
+    p.restore();
+}
+
+// The pictures that belong to no tool.
+void DrawGlyph(QPainter& p, int index) {
+    switch (index) {
+    case Redo:
+        DrawArrow(p, true);
+        break;
+    case Undo:
+        DrawArrow(p, false);
+        break;
+    case PenWidth:
+        DrawPenWidth(p);
+        break;
+    case ColorSwatch:
+        DrawSwatch(p);
+        break;
+    case Font:
+        DrawLetter(p, QStringLiteral("Aa"), false, 10);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
 
 void DrawFreeHand(QPainter& p) {
     QPainterPath path(QPointF(2, 12));
@@ -48,27 +114,8 @@ void DrawEllipse(QPainter& p) {
     p.drawEllipse(QRectF(2, 3.5, 12, 9));
 }
 
-void DrawLetter(QPainter& p, const QString& letters, bool bold, int pixelSize) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    p.setFont(font);
-    p.setPen(Accent);
-    p.drawText(QRect(0, 0, IconSize, IconSize), Qt::AlignCenter, letters);
-}
-
-void DrawPenWidth(QPainter& p) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(Ink);
-    p.drawRect(2, 3, 12, 1);
-    p.drawRect(2, 6, 12, 2);
-    p.drawRect(2, 10, 12, 4);
-}
-
-void DrawSwatch(QPainter& p) {
-    p.setPen(Ink);
-    p.setBrush(Ink);
-    p.drawRect(2, 2, IconSize - 5, IconSize - 5);
+void DrawText(QPainter& p) {
+    DrawLetter(p, QStringLiteral("A"), true, 13);
 }
 
 void DrawStamp(QPainter& p) {
@@ -83,94 +130,20 @@ void DrawStamp(QPainter& p) {
     p.drawPolygon(QPolygonF({QPointF(2, 13), QPointF(6, 7), QPointF(10, 13)}));
 }
 
-void DrawArrow(QPainter& p, bool forward) {
-    // A half circle with an arrow head: forward for redo, back for undo.
-    p.save();
-    if (!forward) {
-        p.translate(IconSize, 0);
-        p.scale(-1, 1);
-    }
-    p.setPen(QPen(Accent, 1.8, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(2.5, 4, 10, 9), 180 * 16, -180 * 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Accent);
-    p.drawPolygon(QPolygonF({QPointF(9.5, 8.5), QPointF(15.5, 8.5), QPointF(12.5, 12.5)}));
-    p.restore();
-}
-
-void DrawGlyph(QPainter& p, int plainIndex) {
-    switch (plainIndex) {
-    case Redo:
-        DrawArrow(p, true);
-        break;
-    case Undo:
-        DrawArrow(p, false);
-        break;
-    case FreeHand:
-        DrawFreeHand(p);
-        break;
-    case PenWidth:
-        DrawPenWidth(p);
-        break;
-    case ColorSwatch:
-        DrawSwatch(p);
-        break;
-    case Text:
-        DrawLetter(p, QStringLiteral("A"), true, 13);
-        break;
-    case Rectangle:
-        DrawRectangle(p);
-        break;
-    case Ellipse:
-        DrawEllipse(p);
-        break;
-    case Font:
-        DrawLetter(p, QStringLiteral("Aa"), false, 10);
-        break;
-    case Line:
-        DrawLine(p);
-        break;
-    case ImageStamps:
-        DrawStamp(p);
-        break;
-    default:
-        break;
-    }
-}
-
-int PlainOf(int chosenIndex) {
-    switch (chosenIndex) {
-    case FreeHandChosen:
-        return FreeHand;
-    case LineChosen:
-        return Line;
-    case RectangleChosen:
-        return Rectangle;
-    case EllipseChosen:
-        return Ellipse;
-    case TextChosen:
-        return Text;
-    default:
-        return -1;
-    }
-}
-
-} // namespace
-
 QImage Image(int index) {
     QImage image = TransparentIcon(IconSize);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const int plain = PlainOf(index);
-    if (plain >= 0) {
+    const TDrawToolRow* tool = DrawToolOfImage(index);
+    if (tool && tool->Chosen == index) {
         p.setRenderHint(QPainter::Antialiasing, false);
         DrawChosenFace(p);
         p.setRenderHint(QPainter::Antialiasing);
-        DrawGlyph(p, plain);
-    } else {
-        DrawGlyph(p, index);
     }
+    if (tool)
+        tool->Picture(p);
+    else
+        DrawGlyph(p, index);
     return image;
 }
 

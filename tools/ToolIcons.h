@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QVector>
 
+class QPainter;
+
 // The drawing views' 16 x 16 images, drawn in code, by their index in the views' image list. A
 // tool has one image while it is not chosen and another while it is.
 namespace ToolIcons {
@@ -31,6 +33,15 @@ enum TIndex : int {
     TextChosen = 18,
     Count = 19,
 };
+
+// The tools' pictures, which their rows in the tool table name: drawn alone for the tool while it is
+// not chosen, and on a pressed face while it is.
+void DrawFreeHand(QPainter& p);
+void DrawLine(QPainter& p);
+void DrawRectangle(QPainter& p);
+void DrawEllipse(QPainter& p);
+void DrawText(QPainter& p);
+void DrawStamp(QPainter& p);
 
 // The image of an index; a transparent square for an index that holds no picture.
 QImage Image(int index);

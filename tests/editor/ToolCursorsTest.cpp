@@ -1,4 +1,5 @@
 #include "editor/ToolCursors.h"
+#include "tools/DrawTool.h"
 
 #include <gtest/gtest.h>
 
@@ -16,4 +17,12 @@ TEST(ToolCursors, SixPointersOneForEachToolDrawnApart) {
     EXPECT_TRUE(LoadEditorCursorResource("CURSOR6"));
     EXPECT_FALSE(LoadEditorCursorResource("Cursor7"));
     EXPECT_FALSE(LoadEditorCursorResource("Cursor0"));
+}
+
+TEST(ToolCursors, EveryToolFramoryOffersHasThePointerOfItsNumber) {
+    EXPECT_EQ(ToolCursorCount, 6);
+    for (const TDrawToolRow& t : DrawTools) {
+        const auto cursor = LoadEditorCursorResource(QStringLiteral("CURSOR%1").arg(t.Tool + 1));
+        EXPECT_EQ(cursor != nullptr, !t.DrawingWindowOnly) << t.Tool;
+    }
 }

@@ -298,6 +298,35 @@ TEST_F(DrawFrmCommands, ToolChoiceTicksOneToolAndItsImage) {
     EXPECT_EQ(Form->GetCanvas().Pen.Mode, pmCopy);
 }
 
+TEST_F(DrawFrmCommands, EachToolsPlainKeyChoosesItFromAnyOtherTool) {
+    Show();
+    Form->setFocus();
+    const struct {
+        Qt::Key Key;
+        TDrawTool Tool;
+        const char* Action;
+    } keys[] = {
+        {Qt::Key_F, dtFreeHand, "FreeHand"},   {Qt::Key_L, dtLine, "Line"},
+        {Qt::Key_R, dtRectangle, "Rectangle"}, {Qt::Key_E, dtEllipse, "Ellipse"},
+        {Qt::Key_T, dtText, "Text"},
+    };
+    for (const auto& k : keys) {
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            Trigger("LayerShifting");
+            QTest::keyClick(Form.get(), k.Key, modifiers);
+            EXPECT_EQ(Form->GetTool(), k.Tool) << k.Action;
+            EXPECT_TRUE(Find(*Form, k.Action)->isChecked()) << k.Action;
+            EXPECT_FALSE(Find(*Form, "LayerShifting")->isChecked()) << k.Action;
+        }
+    }
+    // Neither the image stamps, chosen from their menu, nor layer shifting has a key of its own.
+    for (const Qt::Key key : {Qt::Key_I, Qt::Key_S}) {
+        QTest::keyClick(Form.get(), key);
+        EXPECT_EQ(Form->GetTool(), dtText);
+    }
+}
+
 TEST_F(DrawFrmCommands, TheSwatchShowsTheCurrentLayersColour) {
     Trigger("ALayer2");
     const QImage swatch =
