@@ -215,8 +215,7 @@ TEST(ScreenGrabber, ReadsSixteenBitScreens) {
 }
 
 // The grabber learns of a new screen size from the server's events, not by asking at every grab: the
-// first grab after a change, made at once, already has the new size, whether the screen shrank under
-// a grab of the old size or grew beyond it.
+// first grab after a change, made at once, already has the new size, smaller or larger.
 TEST(ScreenGrabber, EachGrabFollowsTheScreenSizeAsItChanges) {
     DepthXvfb server(640, 480, 24);
     ASSERT_TRUE(server.IsRunning());
@@ -236,11 +235,14 @@ TEST(ScreenGrabber, EachGrabFollowsTheScreenSizeAsItChanges) {
             {{320, 240}, {400, 300, 10, 10}, {}},
             {{640, 480}, {400, 300, 10, 10}, {400, 300, 10, 10}},
         };
+        // The size is read over another connection: a request of the grabber's own would take in the
+        // server's report before the grab does.
+        const auto screenSize = [&] { return X11ScreenGrabber(server.Display).RootRect().size(); };
         for (const auto& step : steps) {
-            if (step.Screen != grabber.RootRect().size()) {
+            if (step.Screen != screenSize()) {
                 ASSERT_TRUE(SetDisplaySize(display, step.Screen.width(), step.Screen.height()));
             }
-            ASSERT_EQ(grabber.RootRect().size(), step.Screen);
+            ASSERT_EQ(screenSize(), step.Screen);
             const QImage grab = grabber.GrabInPlace(step.Grab);
             if (step.Expected.isEmpty()) {
                 EXPECT_TRUE(grab.isNull()) << step.Screen.width();
