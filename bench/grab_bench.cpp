@@ -61,10 +61,13 @@ void MeasurePointerWork(const QByteArray& display) {
     int frames = 0;
     QElapsedTimer t;
     t.start();
+    // As the recorder asks: one query of the pointer, and its picture only when the cursor changed.
     while (t.elapsed() < MeasureMs) {
-        const QPoint at = reader.Position().value_or(QPoint(960, 540));
-        DrawClickCircle(frame, at, ClickCircleColor(reader.ButtonsSinceLastQuery()).value_or(clRed));
-        if (const auto cursor = reader.CursorImage()) DrawPointer(frame, at, *cursor);
+        const auto sample = reader.TakeSample();
+        const QPoint at = sample ? sample->Position : QPoint(960, 540);
+        DrawClickCircle(frame, at,
+                        ClickCircleColor(sample ? sample->Counted : PointerButtons{}).value_or(clRed));
+        if (const auto& cursor = reader.ShownCursorImage()) DrawPointer(frame, at, *cursor);
         ++frames;
     }
     std::printf("%-28s %8.1f us/frame\n", "pointer, buttons, drawing", t.nsecsElapsed() / 1000.0 / frames);

@@ -60,17 +60,16 @@ TGrabbedFrame TScreenFrameGrabber::Grab(const QRect& rect, bool recordCursor, bo
         p.drawImage(part.offset() - rect.topLeft(), part);
     }
     // Taken at every grab, shown or not, so that a press counts for the frame it falls in only: one
-    // made while the circle was off must not show up when it is turned on.
-    const PointerButtons counted = Pointer->ButtonsSinceLastQuery();
-    if (recordCursor) {
-        if (const std::optional<QPoint> at = Pointer->Position()) {
-            const QPoint pos = *at - rect.topLeft();
-            if (showClicks)
-                if (const std::optional<TColor> color = ClickCircleColor(counted))
-                    DrawClickCircle(frame, pos, *color);
-            if (const std::optional<PointerImage> pointer = Pointer->CursorImage())
-                DrawPointer(frame, pos, *pointer);
-        }
+    // made while the circle was off must not show up when it is turned on. One request gives the
+    // position and the buttons of the same moment.
+    const std::optional<X11PointerReader::Sample> sample = Pointer->TakeSample();
+    if (recordCursor && sample) {
+        const QPoint pos = sample->Position - rect.topLeft();
+        if (showClicks)
+            if (const std::optional<TColor> color = ClickCircleColor(sample->Counted))
+                DrawClickCircle(frame, pos, *color);
+        if (const std::optional<PointerImage>& pointer = Pointer->ShownCursorImage())
+            DrawPointer(frame, pos, *pointer);
     }
     return TGrabbedFrame(std::make_unique<TPendingCopy>(std::move(frame), std::move(Spare)));
 }

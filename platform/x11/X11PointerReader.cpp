@@ -6,6 +6,7 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -30,11 +31,19 @@ struct X11PointerReader::Impl {
     int XiOpcode = -1;
     bool Latching = false;
     bool HasFixes = false;
+    bool ReportsCursorChanges = false;
     // Raw events carry the device's own button numbers; the query of the pointer reports them after
     // the user's button mapping (a left-handed mouse). Both must speak of the same buttons.
     std::array<unsigned char, 256> ButtonMap{};
     int MappedButtons = 0;
     PointerButtons Latched;
+    int FixesEventBase = 0;
+    // The cursor shown as the server's latest report names it, and the one whose picture is kept.
+    unsigned long ShownSerial = 0;
+    bool HaveShown = false;
+    unsigned long KeptSerial = 0;
+    bool Kept = false;
+    std::optional<PointerImage> KeptImage;
 
     explicit Impl(const QByteArray& name) : Conn(name) {
         if (!Conn.IsOpen()) return;
@@ -42,10 +51,16 @@ struct X11PointerReader::Impl {
         Root = DefaultRootWindow(dpy);
         ReadButtonMap();
         SelectRawPresses();
-        int eventBase, errorBase;
-        int major = 1, minor = 0;
-        HasFixes = XFixesQueryExtension(dpy, &eventBase, &errorBase) &&
+        int errorBase;
+        int major = 2, minor = 0;
+        HasFixes = XFixesQueryExtension(dpy, &FixesEventBase, &errorBase) &&
                    XFixesQueryVersion(dpy, &major, &minor) && major >= 1;
+        // Changes of cursor come as events (from version 2 on), so the picture need not be asked for at
+        // every frame.
+        if (HasFixes && major >= 2) {
+            XFixesSelectCursorInput(dpy, Root, XFixesDisplayCursorNotifyMask);
+            ReportsCursorChanges = Conn.Check();
+        }
     }
 
     void ReadButtonMap() {
@@ -83,6 +98,12 @@ struct X11PointerReader::Impl {
                 if (event.xmapping.request == MappingPointer) ReadButtonMap();
                 continue;
             }
+            if (HasFixes && event.type == FixesEventBase + XFixesCursorNotify) {
+                // The latest report names the cursor shown now.
+                ShownSerial = reinterpret_cast<const XFixesCursorNotifyEvent&>(event).cursor_serial;
+                HaveShown = true;
+                continue;
+            }
             XGenericEventCookie& cookie = event.xcookie;
             if (cookie.type != GenericEvent || cookie.extension != XiOpcode || !XGetEventData(dpy, &cookie))
                 continue;
@@ -113,6 +134,10 @@ struct X11PointerReader::Impl {
         q.Held.Right = mask & Button3Mask;
         return q;
     }
+
+    // The server's current cursor picture; serial, when given, receives the cursor's serial number
+    // when the request succeeded.
+    std::optional<PointerImage> FetchCursorImage(unsigned long* serial);
 };
 
 X11PointerReader::X11PointerReader(const QByteArray& displayName) : D(std::make_unique<Impl>(displayName)) {}
@@ -146,10 +171,39 @@ PointerButtons X11PointerReader::ButtonsSinceLastQuery() {
 }
 
 std::optional<PointerImage> X11PointerReader::CursorImage() {
-    if (!IsOpen() || !D->HasFixes) return std::nullopt;
-    XFixesCursorImage* cursor = XFixesGetCursorImage(D->Conn.Display());
-    D->Conn.TakeError();
+    return D->FetchCursorImage(nullptr);
+}
+
+std::optional<X11PointerReader::Sample> X11PointerReader::TakeSample() {
+    const auto q = D->QueryPointer();
+    const PointerButtons latched = std::exchange(D->Latched, {});
+    if (!q) return std::nullopt;
+    return Sample{q->Position, q->Held | latched};
+}
+
+const std::optional<PointerImage>& X11PointerReader::ShownCursorImage() {
+    Impl& d = *D;
+    // Reports that came in since the last query count too; taking them in asks the server nothing.
+    if (IsOpen()) d.Drain();
+    // Without reports of changes every call asks, as CursorImage does.
+    const bool current =
+        d.Kept && d.ReportsCursorChanges && IsOpen() && (!d.HaveShown || d.ShownSerial == d.KeptSerial);
+    if (!current) {
+        unsigned long serial = 0;
+        d.KeptImage = d.FetchCursorImage(&serial);
+        // A failed request keeps nothing: the next call asks again.
+        d.Kept = serial != 0;
+        d.KeptSerial = serial;
+    }
+    return d.KeptImage;
+}
+
+std::optional<PointerImage> X11PointerReader::Impl::FetchCursorImage(unsigned long* serial) {
+    if (!Conn.IsOpen() || !HasFixes) return std::nullopt;
+    XFixesCursorImage* cursor = XFixesGetCursorImage(Conn.Display());
+    const int error = Conn.TakeError();
     if (!cursor) return std::nullopt;
+    if (serial && error == 0) *serial = cursor->cursor_serial;
     std::optional<PointerImage> result;
     if (cursor->width > 0 && cursor->height > 0) {
         QImage image(cursor->width, cursor->height, QImage::Format_ARGB32_Premultiplied);

@@ -33,6 +33,19 @@ public:
     // a server without the fixes extension).
     std::optional<PointerImage> CursorImage();
 
+    // What one frame needs of the pointer in one request: its position and the buttons held now or
+    // pressed since the previous call, as Position and ButtonsSinceLastQuery give them. None (and the
+    // presses counted so far forgotten) when the connection is closed or broken.
+    struct Sample {
+        QPoint Position;
+        PointerButtons Counted;
+    };
+    std::optional<Sample> TakeSample();
+    // The picture CursorImage gives, asked of the server only at the first call and after the server
+    // has reported that another cursor is shown: a frame grab then costs no request for it while the
+    // pointer keeps its picture. A change counts from the latest query of the pointer (TakeSample).
+    const std::optional<PointerImage>& ShownCursorImage();
+
     struct Impl;
 
 private:

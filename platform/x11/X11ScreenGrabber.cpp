@@ -107,6 +107,9 @@ struct X11ScreenGrabber::Impl {
     bool ShmAttached = false;
     // The image header for the size of the previous grab; its pixels are the segment.
     XImage* ShmImage = nullptr;
+    // The root window's size as the server last reported it: asked once, then followed through its
+    // ConfigureNotify events, so that a grab costs no request for it.
+    QRect KnownRoot;
 
     explicit Impl(const QByteArray& name) : Conn(name) {}
 
@@ -131,6 +134,25 @@ struct X11ScreenGrabber::Impl {
         const int bpp = Layout.BitsPerPixel;
         Supported = Vis->c_class == TrueColor && (bpp == 16 || bpp == 24 || bpp == 32);
         UseShm = Supported && method == Method::Fastest && XShmQueryExtension(dpy);
+        if (!Supported) return;
+        // Selected before the size is asked, so that no change after the answer goes unreported.
+        XSelectInput(dpy, Root, StructureNotifyMask);
+        KnownRoot = CurrentRootRect();
+    }
+
+    // Takes in the events that have arrived (asking the server nothing): a reply comes after every
+    // event sent before it, so after a grab this is the size the grab was made at. True when the
+    // size changed.
+    bool FollowRoot() {
+        Display* dpy = Conn.Display();
+        const QRect before = KnownRoot;
+        while (Conn.IsOpen() && XPending(dpy) > 0) {
+            XEvent event;
+            XNextEvent(dpy, &event);
+            if (event.type == ConfigureNotify && event.xconfigure.window == Root)
+                KnownRoot = QRect(0, 0, event.xconfigure.width, event.xconfigure.height);
+        }
+        return KnownRoot != before;
     }
 
     QRect CurrentRootRect() {
@@ -254,10 +276,23 @@ QImage X11ScreenGrabber::GrabInPlace(const QRect& rect) {
 
 QImage X11ScreenGrabber::GrabPart(const QRect& rect, QImage reuse, bool inPlace) {
     if (!IsOpen()) return {};
-    // Asked each time: the root window changes size with the screen resolution, and a request that
-    // reaches past its edge fails as a whole.
-    const QRect part = rect.intersected(D->CurrentRootRect());
-    if (part.isEmpty()) return {};
+    // The root window changes size with the screen resolution, and a request that reaches past its
+    // edge fails as a whole. A change the server made before it read the grab is known once the grab
+    // has come back: the part is then grabbed again at the new size.
+    D->FollowRoot();
+    if (D->KnownRoot.isEmpty()) D->KnownRoot = D->CurrentRootRect();
+    QImage result;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QRect part = rect.intersected(D->KnownRoot);
+        if (part.isEmpty()) return {};
+        result = GrabOnce(part, attempt == 0 ? std::move(reuse) : QImage(), inPlace);
+        if (!D->FollowRoot() || rect.intersected(D->KnownRoot) == part) break;
+        result = {};
+    }
+    return result;
+}
+
+QImage X11ScreenGrabber::GrabOnce(const QRect& part, QImage reuse, bool inPlace) {
     QImage result;
     if (D->UseShm) {
         switch (D->GrabShared(part, result, std::move(reuse), inPlace)) {

@@ -46,6 +46,7 @@ public:
 
 private:
     QImage GrabPart(const QRect& rect, QImage reuse, bool inPlace);
+    QImage GrabOnce(const QRect& part, QImage reuse, bool inPlace);
 
     std::unique_ptr<Impl> D;
 };

@@ -1,6 +1,7 @@
 #include "platform/x11/X11PointerReader.h"
 #include "X11TestScreen.h"
 #include "platform/x11/PointerOverlay.h"
+#include "support/DesktopSession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -156,4 +157,41 @@ TEST_F(PointerReaderTest, ABlankCursorIsNoPointer) {
     window.setCursor(Qt::CrossCursor);
     Settle(100);
     EXPECT_TRUE(Reader.CursorImage().has_value());
+}
+
+// The picture a frame shows is asked of the server only when it reports another cursor: after every
+// change (taken in with the next query of the pointer) it is the picture the server gives now.
+TEST_F(PointerReaderTest, TheShownPictureFollowsEachChangeOfCursor) {
+    QWidget window(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    window.setGeometry(200, 200, 200, 200);
+    window.setCursor(Qt::ArrowCursor);
+    window.show();
+    Settle(300);
+    ASSERT_TRUE(RunCommand("xdotool mousemove 300 300"));
+    X11PointerReader other;
+    const auto same = [](const std::optional<PointerImage>& a, const std::optional<PointerImage>& b) {
+        return a.has_value() == b.has_value() && (!a || (a->Image == b->Image && a->HotSpot == b->HotSpot));
+    };
+    // Each shape but the last differs from the one before; the last keeps it.
+    std::optional<PointerImage> before = other.CursorImage();
+    ASSERT_TRUE(Reader.TakeSample().has_value());
+    EXPECT_TRUE(same(Reader.ShownCursorImage(), before));
+    for (const auto shape :
+         {Qt::CrossCursor, Qt::BlankCursor, Qt::IBeamCursor, Qt::ArrowCursor, Qt::ArrowCursor}) {
+        const bool changes = shape != window.cursor().shape();
+        window.setCursor(shape);
+        std::optional<PointerImage> now;
+        // Qt sets the cursor asynchronously: wait until the server shows the new one.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                now = other.CursorImage();
+                return !changes || !same(now, before);
+            },
+            20000))
+            << shape;
+        if (!changes) Settle(200);
+        ASSERT_TRUE(Reader.TakeSample().has_value());
+        EXPECT_TRUE(same(Reader.ShownCursorImage(), now)) << shape;
+        before = now;
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/x11/DesktopSnapshot.h"
 #include "platform/x11/X11PointerMover.h"
 #include "platform/x11/X11PointerReader.h"
+#include "support/DesktopSession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -210,6 +211,46 @@ TEST(ScreenGrabber, ReadsSixteenBitScreens) {
         EXPECT_EQ(grab.pixel(20, 2), 0xFF0000FFu);
         EXPECT_EQ(grab.pixel(30, 0), 0xFFFFFFFFu);
         EXPECT_EQ(grab.pixel(39, 0), 0xFF000000u);
+    }
+}
+
+// The grabber learns of a new screen size from the server's events, not by asking at every grab: the
+// first grab after a change, made at once, already has the new size, smaller or larger.
+TEST(ScreenGrabber, EachGrabFollowsTheScreenSizeAsItChanges) {
+    DepthXvfb server(640, 480, 24);
+    ASSERT_TRUE(server.IsRunning());
+    const QString display = QString::fromLocal8Bit(server.Display);
+    for (auto method : {X11ScreenGrabber::Method::Fastest, X11ScreenGrabber::Method::PlainRequest}) {
+        X11ScreenGrabber grabber(server.Display, method);
+        ASSERT_TRUE(grabber.IsOpen());
+        const QRect whole(0, 0, 640, 480);
+        const struct {
+            QSize Screen;
+            QRect Grab, Expected;
+        } steps[] = {
+            {{640, 480}, whole, whole},
+            {{320, 240}, whole, {0, 0, 320, 240}},
+            {{320, 240}, {300, 200, 100, 100}, {300, 200, 20, 40}},
+            {{640, 480}, whole, whole},
+            {{320, 240}, {400, 300, 10, 10}, {}},
+            {{640, 480}, {400, 300, 10, 10}, {400, 300, 10, 10}},
+        };
+        // The size is read over another connection: a request of the grabber's own would take in the
+        // server's report before the grab does.
+        const auto screenSize = [&] { return X11ScreenGrabber(server.Display).RootRect().size(); };
+        for (const auto& step : steps) {
+            if (step.Screen != screenSize()) {
+                ASSERT_TRUE(SetDisplaySize(display, step.Screen.width(), step.Screen.height()));
+            }
+            ASSERT_EQ(screenSize(), step.Screen);
+            const QImage grab = grabber.GrabInPlace(step.Grab);
+            if (step.Expected.isEmpty()) {
+                EXPECT_TRUE(grab.isNull()) << step.Screen.width();
+                continue;
+            }
+            ASSERT_FALSE(grab.isNull()) << step.Screen.width() << " " << step.Grab.x();
+            EXPECT_EQ(QRect(grab.offset(), grab.size()), step.Expected) << step.Screen.width();
+        }
     }
 }
 

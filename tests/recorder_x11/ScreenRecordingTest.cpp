@@ -4,6 +4,7 @@
 #include "PatternWindow.h"
 #include "platform/avi/BitmapInfoHeader.h"
 #include "platform/x11/X11PointerReader.h"
+#include "platform/x11/X11ScreenGrabber.h"
 #include "recorder/ScrCam.h"
 #include "support/AviProbe.h"
 #include "support/DesktopSession.h"
@@ -20,8 +21,10 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -256,6 +259,119 @@ TEST(ScreenRecording, AClickWhileCirclesWereOffShowsNoCircleOnceTheyAreOn) {
     if (!HasFailure()) {
         EXPECT_EQ(frames, cam.FramesWritten());
     }
+}
+
+TEST(ScreenRecording, APointerPictureThatChangesWhileRecordingShowsInTheFramesAfterTheChange) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cursor.avi");
+    const QRect windowRect(200, 120, 1200, 800);
+    TPatternWindow window(windowRect, MakePattern(windowRect.size(), false));
+    const QPoint at(700, 600);
+    ASSERT_TRUE(Xdotool("mousemove 700 600"));
+    ASSERT_TRUE(window.ShowAndWait());
+    const std::optional<PointerImage> arrow = PointerPicture();
+    ASSERT_TRUE(arrow.has_value());
+
+    TScreenCam cam;
+    cam.SetShowClicks(true);
+    TRecordingRun run(cam);
+    ASSERT_TRUE(run.Start(nullptr, file)) << run.Error.toStdString();
+    ASSERT_TRUE(run.WaitForFrames(4));
+    // The pointer does not move: only its picture changes, as over a text field.
+    window.setCursor(Qt::CrossCursor);
+    std::optional<PointerImage> cross;
+    {
+        X11PointerReader reader;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                cross = reader.CursorImage();
+                return cross && cross->Image != arrow->Image;
+            },
+            WorkerEndMs));
+    }
+    ASSERT_TRUE(run.WaitForFrames(6));
+    window.setCursor(Qt::ArrowCursor);
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::optional<PointerImage> now = X11PointerReader().CursorImage();
+        return now && now->Image == arrow->Image;
+    }));
+    ASSERT_TRUE(run.WaitForFrames(6));
+    ASSERT_TRUE(run.StopAfter(0));
+    EXPECT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
+
+    // Each frame shows one picture at the pointer: the arrow, then the cross, then the arrow again,
+    // each change kept from the frame that shows it on.
+    const QImage& content = window.Content();
+    std::vector<char> shown;
+    const int decoded = ForEachDecodedFrame(file, [&](std::int64_t position, const QImage& picture) {
+        const bool isArrow = PointerShownAt(picture, at, *arrow, content, windowRect.topLeft());
+        const bool isCross = PointerShownAt(picture, at, *cross, content, windowRect.topLeft());
+        EXPECT_NE(isArrow, isCross) << "one pointer picture at position " << position;
+        if (shown.empty() || shown.back() != (isCross ? 'c' : 'a')) shown.push_back(isCross ? 'c' : 'a');
+        EXPECT_LT(CircleShare(picture, at, isCross ? *cross : *arrow, qRgb(255, 0, 0)), 0.2)
+            << "no click, no circle, at position " << position;
+        return !HasFailure();
+    });
+    if (HasFailure()) return;
+    EXPECT_EQ(decoded, cam.FramesWritten());
+    EXPECT_EQ(std::string(shown.begin(), shown.end()), "aca");
+}
+
+TEST(ScreenRecording, AScreenMadeSmallerWhileRecordingLeavesTheRestOfTheFrameBlackUntilItGrowsBack) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("resized.avi");
+    const QString display = qEnvironmentVariable("DISPLAY");
+    // The pattern as the desktop's background, which the server paints again wherever the screen grows.
+    const QImage desktop = MakePattern(QSize(1920, 1080), false);
+    ASSERT_TRUE(PaintRootWindow(display, desktop));
+    ASSERT_TRUE(Xdotool("mousemove 400 300"));
+    const std::optional<PointerImage> pointer = PointerPicture();
+    ASSERT_TRUE(pointer.has_value());
+    // One part that stays on the smaller screen, one that leaves it; both on the block grid.
+    const QRect kept(100, 100, 800, 400), dropped(1400, 800, 400, 200);
+    const QSize small(1280, 720);
+
+    TScreenCam cam;
+    TRecordingRun run(cam);
+    ASSERT_TRUE(run.Start(nullptr, file)) << run.Error.toStdString();
+    ASSERT_TRUE(run.WaitForFrames(4));
+    const auto rootIs = [&](QSize size) {
+        return WaitUntil([&] { return X11ScreenGrabber().RootRect().size() == size; }, WorkerEndMs);
+    };
+    ASSERT_TRUE(SetDisplaySize(display, small.width(), small.height()));
+    ASSERT_TRUE(rootIs(small));
+    ASSERT_TRUE(run.WaitForFrames(6));
+    ASSERT_TRUE(SetDisplaySize(display, 1920, 1080));
+    ASSERT_TRUE(rootIs(QSize(1920, 1080)));
+    ASSERT_TRUE(run.WaitForFrames(6));
+    ASSERT_TRUE(run.StopAfter(0));
+    EXPECT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
+    EXPECT_EQ(cam.RecordedSize(), QSize(1920, 1080));
+
+    // Every frame keeps the recording's size and the part still on the screen; the part off it is
+    // black while the screen is small, and the desktop again once it has grown back.
+    const QImage black = [&] {
+        QImage image(dropped.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        return image;
+    }();
+    const auto matches = [](const TContentMatch& m) { return m.Wrong <= m.Compared / 1000; };
+    std::string sizes;
+    const int decoded = ForEachDecodedFrame(file, [&](std::int64_t position, const QImage& picture) {
+        EXPECT_EQ(picture.size(), QSize(1920, 1080));
+        ExpectContent(MatchContent(picture, desktop.copy(kept),
+                                   {kept.topLeft(), {PointerAndCircleBox(QPoint(400, 300), *pointer)}}),
+                      position);
+        const bool full = matches(MatchContent(picture, desktop.copy(dropped), {dropped.topLeft(), {}}));
+        const bool blank = matches(MatchContent(picture, black, {dropped.topLeft(), {}}));
+        EXPECT_TRUE(full || blank) << "desktop or black off the smaller screen, at position " << position;
+        const char kind = full ? 'f' : 's';
+        if (sizes.empty() || sizes.back() != kind) sizes.push_back(kind);
+        return !HasFailure();
+    });
+    if (HasFailure()) return;
+    EXPECT_EQ(decoded, cam.FramesWritten());
+    EXPECT_EQ(sizes, "fsf");
 }
 
 TEST(ScreenRecording, AnOddSizedControlRecordsAtThePaddedSizeWithNoPixelLost) {

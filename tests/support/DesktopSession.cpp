@@ -102,8 +102,13 @@ bool TDesktopSession::StartTray() {
 }
 
 bool TDesktopSession::SetScreenSize(int width, int height) {
+    if (!SetDisplaySize(Display(), width, height)) return false;
+    return WaitUntil([&] { return Screenshot().size() == QSize(width, height); }, 10000);
+}
+
+bool SetDisplaySize(const QString& display, int width, int height) {
     QByteArray listing;
-    if (RunOnDisplay(Display(), "xrandr", &listing) != 0) return false;
+    if (RunOnDisplay(display, "xrandr", &listing) != 0) return false;
     // Xvfb offers only the size it started with: the new one is added to its output as a mode first.
     QString output;
     for (const QByteArray& line : listing.split('\n'))
@@ -112,12 +117,11 @@ bool TDesktopSession::SetScreenSize(int width, int height) {
     const QString mode = QString("%1x%2").arg(width).arg(height);
     if (!listing.contains("   " + mode.toLatin1() + " ")) {
         // No timings matter to a virtual screen: only the visible size does.
-        RunOnDisplay(Display(),
+        RunOnDisplay(display,
                      QString("xrandr --newmode %1 0 %2 0 0 0 %3 0 0 0").arg(mode).arg(width).arg(height));
-        if (RunOnDisplay(Display(), QString("xrandr --addmode %1 %2").arg(output, mode)) != 0) return false;
+        if (RunOnDisplay(display, QString("xrandr --addmode %1 %2").arg(output, mode)) != 0) return false;
     }
-    if (RunOnDisplay(Display(), QString("xrandr --output %1 --mode %2").arg(output, mode)) != 0) return false;
-    return WaitUntil([&] { return Screenshot().size() == QSize(width, height); }, 10000);
+    return RunOnDisplay(display, QString("xrandr --output %1 --mode %2").arg(output, mode)) == 0;
 }
 
 QProcess* TDesktopSession::Launch(const QString& program, const QStringList& args) {

@@ -66,6 +66,10 @@ private:
     std::vector<std::unique_ptr<QProcess>> Programs;
 };
 
+// Sets the screen of a display to a size, adding the mode to its output first where Xvfb lacks it; true
+// when the server took it (the size follows at once for its clients).
+bool SetDisplaySize(const QString& display, int width, int height);
+
 // Paints the picture onto the root window of a display (empty: $DISPLAY) as its background, which
 // survives every expose; false when the display cannot be opened.
 bool PaintRootWindow(const QString& displayName, const QImage& picture);
