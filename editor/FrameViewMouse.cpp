@@ -27,13 +27,16 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <ranges>
+#include <vector>
 
 namespace {
 
 // The tools Framory offers, in tool order.
-auto FramoryTools() {
-    return DrawTools | std::views::filter([](const TDrawToolRow& t) { return !t.DrawingWindowOnly; });
+std::vector<TDrawToolRow> FramoryTools() {
+    std::vector<TDrawToolRow> tools;
+    for (const TDrawToolRow& t : DrawTools)
+        if (!t.DrawingWindowOnly) tools.push_back(t);
+    return tools;
 }
 
 // Hands the window's key presses to a handler before their receivers; true from the handler eats the key.

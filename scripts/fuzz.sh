@@ -16,7 +16,12 @@ build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVELIN_FUZZ=ON \
   -DTAVELIN_TESTS=OFF >/dev/null
 rm -rf "$build/tvcore_autogen"
-cmake --build "$build" --parallel "$(nproc)" --target fuzz >/dev/null
+# The build's output is kept out of the run's unless it fails, when its errors are what matters.
+if ! cmake --build "$build" --parallel "$(nproc)" --target fuzz >"$build/build.log" 2>&1; then
+  grep -E -B2 -A12 'error|FAILED' "$build/build.log" | head -80
+  echo "fuzz: the fuzzing build failed (whole output in $build/build.log)"
+  exit 1
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

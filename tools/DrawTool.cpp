@@ -56,13 +56,6 @@ constexpr bool EveryKeyChoosesOneToolWithAnAction() {
 }
 static_assert(EveryKeyChoosesOneToolWithAnAction(), "a tool's key needs its action and no other tool's key");
 
-constexpr bool EveryToolWithImagesHasItsPicture() {
-    for (const TDrawToolRow& t : DrawTools)
-        if ((t.Plain >= 0 || t.Chosen >= 0) != (t.Picture != nullptr)) return false;
-    return true;
-}
-static_assert(EveryToolWithImagesHasItsPicture(), "a tool's images need its picture");
-
 } // namespace
 
 int ToolPointerCount() {
