@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 class Canvas;
 class TAnnotationSection;
@@ -77,6 +78,6 @@ protected:
     }
     // For a class's Assign: the source as a step of the target's class, or none when it is of another.
     template <class TStep> static const TStep* OfSameClass(const TStep&, const TDrawStep& source) {
-        return dynamic_cast<const TStep*>(&source);
+        return typeid(source) == typeid(TStep) ? static_cast<const TStep*>(&source) : nullptr;
     }
 };
