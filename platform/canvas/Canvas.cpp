@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -174,6 +175,9 @@ void Canvas::LineTo(int x, int y) {
 
 namespace {
 
+// Enough runs to join a wide stroke's overlaps, few enough to sort in a fraction of a frame.
+constexpr size_t kUnsortedRunsAtMost = size_t(1) << 16;
+
 // Raster operations that give the same pixel whether applied once or more, with one colour.
 bool Idempotent(uint8_t mode) {
     switch (EffectiveMode(mode)) {
@@ -214,24 +218,33 @@ void Canvas::LinesTo(const TWidePoint* points, int count) {
     thread_local TSpanUnion joined;
     const QRect bounds = Bounds();
     joined.Expect(bounds.top(), bounds.bottom());
+    TSpanWriter pen(Target, ClipRegion, Pen.Mode, ToPixel(Pen.Color));
+    // A stroke that crosses its rows many times (thin zigzags over the screen) leaves most runs to be
+    // sorted, which costs more than the writes the union spares; the mode paints a pixel the same
+    // twice, so from there on its segments are written as they come.
+    bool joining = true;
     QPoint from = Pos;
     for (int i = 0; i < count; ++i) {
+        if (joining && joined.Unsorted() > kUnsortedRunsAtMost) {
+            joined.EmitTo(pen);
+            joining = false;
+        }
         const QPoint to(points[i].X, points[i].Y);
         Pen.Width = points[i].Width;
         if (InRange(from) && InRange(to)) {
-            if (Styled()) {
-                // Each LineTo starts its dash pattern afresh.
-                TLineStyle style = MakeStyle();
-                Segment(from, to, bounds, &style, joined);
-            } else {
-                Segment(from, to, bounds, nullptr, joined);
-            }
+            // Each LineTo starts its dash pattern afresh.
+            std::optional<TLineStyle> style;
+            if (Styled()) style.emplace(MakeStyle());
+            TLineStyle* pattern = style ? &*style : nullptr;
+            if (joining)
+                Segment(from, to, bounds, pattern, joined);
+            else
+                Segment(from, to, bounds, pattern, static_cast<TSpanSink&>(pen));
         }
         from = to;
     }
     Pen.Width = width;
     Pos = from;
-    TSpanWriter pen(Target, ClipRegion, Pen.Mode, ToPixel(Pen.Color));
     joined.EmitTo(pen);
 }
 

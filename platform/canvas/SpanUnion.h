@@ -25,6 +25,8 @@ public:
         Extra.push_back({y, x0, x1});
     }
     void EmitTo(TSpanSink& sink);
+    // Runs that did not fit the row table and wait to be sorted.
+    size_t Unsorted() const { return Extra.size(); }
 
 private:
     // A freehand stroke crosses most rows once or twice: a few runs a row hold it, joined as they

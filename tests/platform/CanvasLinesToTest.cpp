@@ -55,3 +55,39 @@ TEST(CanvasLinesTo, DrawsWhatLineToThroughEachPointDraws) {
         }
     }
 }
+
+// A stroke crossing its rows thousands of times, apart, is written in part as it comes instead of
+// joined first; the pixels stay those of a LineTo to each point, with thin, wide and styled pens.
+TEST(CanvasLinesTo, AStrokeTooLongToJoinDrawsTheSame) {
+    constexpr int kColumns = 1800, kApart = 8;
+    std::mt19937 rng(4);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (const uint8_t mode : {uint8_t(pmCopy), uint8_t(pmMerge), uint8_t(pmMask)}) {
+        for (int trial = 0; trial < 3; ++trial) {
+            SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", trial " << trial);
+            QImage joined(kColumns * kApart + 10, 70, QImage::Format_RGB32);
+            joined.fill(0xFF8040C0u);
+            QImage single = joined;
+            Canvas a(joined), b(single);
+            a.Pen.Mode = mode;
+            a.Pen.Color = TColor(pick(0, 0xFFFFFF));
+            a.Pen.Style = trial == 2 ? TPenStyle::psDashDot : TPenStyle::psSolid;
+            b.Pen = a.Pen;
+            // Down and up columns that never touch: each row gets far more separate runs than can be
+            // joined as they come, and every column paints pixels of its own.
+            std::vector<Canvas::TWidePoint> points;
+            for (int i = 0; i < 2 * kColumns; ++i) {
+                const int column = 5 + kApart * (i / 2);
+                points.push_back({column, (i + 1) / 2 % 2 ? 69 : 0, trial == 1 ? pick(2, 6) : 1});
+            }
+            a.MoveTo(5, 0);
+            b.MoveTo(5, 0);
+            a.LinesTo(points.data(), int(points.size()));
+            for (const Canvas::TWidePoint& p : points) {
+                b.Pen.Width = p.Width;
+                b.LineTo(p.X, p.Y);
+            }
+            EXPECT_TRUE(joined == single);
+        }
+    }
+}
