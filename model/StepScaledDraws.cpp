@@ -18,15 +18,24 @@ void TDrawStep::ScaleStart(const TStepScaling& scaling) {
     StartY = scaling.Y(StartY);
 }
 
+namespace {
+
+TMove ScaledPoint(const TMove& point, const TStepScaling& scaling) {
+    TMove scaled = point;
+    scaled.X = scaling.X(point.X);
+    scaled.Y = scaling.Y(point.Y);
+    scaled.Width = scaling.Size(point.Width);
+    return scaled;
+}
+
+} // namespace
+
 void TMoveList::DrawScaled(Canvas& canvas, const TStepScaling& scaling) const {
     TMoveList scaled;
     scaled.Assign(*this);
     scaled.ScaleStart(scaling);
-    for (TMove& point : scaled.Points) {
-        point.X = scaling.X(point.X);
-        point.Y = scaling.Y(point.Y);
-        point.Width = scaling.Size(point.Width);
-    }
+    for (TMove& point : scaled.Points)
+        point = ScaledPoint(point, scaling);
     scaled.Draw(canvas);
 }
 
@@ -34,9 +43,7 @@ void TLineStep::DrawScaled(Canvas& canvas, const TStepScaling& scaling) const {
     TLineStep scaled;
     scaled.Assign(*this);
     scaled.ScaleStart(scaling);
-    scaled.EndPoint.X = scaling.X(EndPoint.X);
-    scaled.EndPoint.Y = scaling.Y(EndPoint.Y);
-    scaled.EndPoint.Width = scaling.Size(EndPoint.Width);
+    scaled.EndPoint = ScaledPoint(EndPoint, scaling);
     scaled.Draw(canvas);
 }
 
